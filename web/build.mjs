@@ -1,0 +1,42 @@
+// Builds the pages into one folder: the two HTML pages, their script bundles, the style
+// sheet and the seed catalogue with its sprites. The native build embeds that folder.
+//   node build.mjs [--out DIR]
+import { build } from 'esbuild';
+import { cp, mkdir, rm, readdir } from 'node:fs/promises';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const outFlag = process.argv.indexOf('--out');
+const out = path.resolve(outFlag >= 0 ? process.argv[outFlag + 1] : path.join(here, 'dist'));
+
+await rm(out, { recursive: true, force: true });
+await mkdir(out, { recursive: true });
+
+await build({
+  entryPoints: {
+    library: path.join(here, 'src/library/main.tsx'),
+    stage: path.join(here, 'src/stage/main.ts'),
+  },
+  outdir: out,
+  bundle: true,
+  format: 'esm',
+  target: 'es2022',
+  minify: true,
+  sourcemap: false,
+  legalComments: 'none',
+  jsx: 'automatic',
+  jsxImportSource: 'preact',
+  logLevel: 'warning',
+});
+
+for (const page of ['index.html', 'stage.html']) {
+  await cp(path.join(here, page), path.join(out, page));
+}
+for (const folder of ['styles', 'seed']) {
+  const source = path.join(here, folder);
+  if (existsSync(source) && (await readdir(source)).length > 0) {
+    await cp(source, path.join(out, folder), { recursive: true });
+  }
+}
