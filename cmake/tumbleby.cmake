@@ -59,3 +59,17 @@ macro(tumbleby_include_fragments)
     include(${_fragment})
   endforeach()
 endmacro()
+
+# tumbleby_glob_library(NAME DEPS ...): a library of every .cpp in the current folder, for
+# folders that several areas add files to (the platform layer). Header-only while empty.
+function(tumbleby_glob_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    tumbleby_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
+  else()
+    add_library(tumbleby_${name} INTERFACE)
+    target_include_directories(tumbleby_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(tumbleby_${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
