@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -153,6 +156,28 @@ TEST(SystemTimeZone, ATzChangeIsSeenAtTheNextReading) {
         ScopedTz tz("America/New_York");
         EXPECT_EQ(zone->to_local(instant).hour, 8);
     }
+}
+
+// The machine's zone file can change under a program that runs for days (the user moved, tzdata
+// was updated); the next reading follows it.
+TEST(SystemTimeZone, FollowsAChangedZoneFile) {
+    const std::filesystem::path dir = std::filesystem::path(TUMBLEBY_BINARY_DIR) / "tests" /
+                                      ("zone-file-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "localtime";
+    std::filesystem::copy_file("/usr/share/zoneinfo/America/New_York", file,
+                               std::filesystem::copy_options::overwrite_existing);
+    ScopedTz tz((":" + file.string()).c_str());
+    const auto zone = system_time_zone();
+    const WallTime instant = at("2026-01-15T12:00:00Z");
+    EXPECT_EQ(zone->to_local(instant).utc_offset_seconds, -5 * 3600);
+
+    const std::filesystem::path next = dir / "localtime.new";
+    std::filesystem::copy_file("/usr/share/zoneinfo/Europe/Istanbul", next,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::rename(next, file);
+    EXPECT_EQ(zone->to_local(instant).utc_offset_seconds, 3 * 3600);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(NamedTimeZone, IgnoresAndKeepsTheMachineZone) {

@@ -1,11 +1,14 @@
 #include "base/clock.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace tumbleby {
@@ -21,17 +24,81 @@ std::mutex& tz_mutex() {
     return mutex;
 }
 
+// The identity of the zone file the C library reads for the current TZ, so that a new zone
+// (the user moved to another one, tzdata was updated) is seen by a program that runs for days:
+// tzset() reads the file again only when the TZ text changes.
+struct ZoneFileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    int64_t mtime_ns = 0;
+    int64_t link_mtime_ns = 0;
+    ino_t link_inode = 0;
+    std::string tz;
+
+    friend bool operator==(const ZoneFileStamp&, const ZoneFileStamp&) = default;
+};
+
+ZoneFileStamp current_zone_file() {
+    ZoneFileStamp stamp;
+    const char* tz = getenv("TZ");
+    std::string path;
+    if (tz == nullptr) {
+        path = "/etc/localtime";
+    } else {
+        stamp.tz = tz;
+        std::string_view name = tz;
+        if (!name.empty() && name.front() == ':') name.remove_prefix(1);
+        if (name.empty()) return stamp;
+        const char* dir = getenv("TZDIR");
+        path = name.front() == '/' ? std::string(name)
+                                   : std::string(dir ? dir : "/usr/share/zoneinfo") + "/" + std::string(name);
+    }
+    struct stat link {};
+    if (lstat(path.c_str(), &link) == 0) {
+        stamp.link_inode = link.st_ino;
+        stamp.link_mtime_ns = int64_t{link.st_mtim.tv_sec} * 1'000'000'000 + link.st_mtim.tv_nsec;
+    }
+    struct stat file {};
+    if (stat(path.c_str(), &file) == 0) {
+        stamp.exists = true;
+        stamp.device = file.st_dev;
+        stamp.inode = file.st_ino;
+        stamp.mtime_ns = int64_t{file.st_mtim.tv_sec} * 1'000'000'000 + file.st_mtim.tv_nsec;
+    }
+    return stamp;
+}
+
+// Makes the C library read the zone again when its file changed since the last reading. The lock
+// must be held; the stamp lives with the C library's own zone state, which is process-wide too.
+void refresh_machine_zone() {
+    static std::optional<ZoneFileStamp> last;
+    ZoneFileStamp now = current_zone_file();
+    if (last && *last != now && last->tz == now.tz) {
+        const char* tz = getenv("TZ");
+        const std::optional<std::string> saved = tz ? std::optional<std::string>(tz) : std::nullopt;
+        setenv("TZ", "UTC0", 1);
+        tzset();
+        if (saved) setenv("TZ", saved->c_str(), 1);
+        else unsetenv("TZ");
+    }
+    last = std::move(now);
+    tzset();
+}
+
 // Sets TZ to `name` for the life of the object (the lock must be held), or only refreshes the
-// C library's view of the current TZ when `name` is empty.
+// C library's view of the machine's zone when there is no name.
 class TzScope {
 public:
     explicit TzScope(const std::optional<std::string>& name) {
-        if (name) {
-            const char* old = getenv("TZ");
-            if (old) saved = std::string(old);
-            setenv("TZ", name->c_str(), 1);
-            changed = true;
+        if (!name) {
+            refresh_machine_zone();
+            return;
         }
+        const char* old = getenv("TZ");
+        if (old) saved = std::string(old);
+        setenv("TZ", name->c_str(), 1);
+        changed = true;
         // localtime_r reads TZ only once unless told to look again.
         tzset();
     }

@@ -91,11 +91,12 @@ public:
     Timer after(Duration delay, std::function<void()> fn);
 
     // Waits `delay` on the clock. False when the run time is shutting down, at once or when
-    // shutdown comes during the wait; true when the time has passed.
+    // shutdown comes during the wait; true when the time has passed. With a manual clock the
+    // wait ends when another thread moves the clock far enough.
     bool sleep_for(Duration delay);
 
     // Stops the timers, wakes every sleeper, lets the pools finish what is queued and joins
-    // them. Idempotent; must not be called from a pool thread.
+    // them. Idempotent; must not be called from a pool thread or a timer, which it joins.
     void shutdown();
     bool shutting_down() const { return stopping.load(); }
 
