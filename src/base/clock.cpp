@@ -26,7 +26,7 @@ std::mutex& tz_mutex() {
 
 // The identity of the zone file the C library reads for the current TZ, so that a new zone
 // (the user moved to another one, tzdata was updated) is seen by a program that runs for days:
-// tzset() reads the file again only when the TZ text changes.
+// with TZ set, tzset() reads the file again only when the TZ text changes.
 struct ZoneFileStamp {
     bool exists = false;
     dev_t device = 0;
