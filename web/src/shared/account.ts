@@ -6,8 +6,10 @@ const COMMON_STARTS = ['password', 'parola', 'sifre', 'şifre', '12345678', '123
 
 export function passwordStrength(password: string): Strength {
   const chars = Array.from(password);
-  const lower = password.toLowerCase();
-  if (chars.length < 8 || chars.every((c) => c === chars[0]) || COMMON_STARTS.some((w) => lower.startsWith(w))) {
+  // Both case rules: "ŞİFRE" lowers to "şifre" only under Turkish rules, "SIFRE" to "sifre" only under the root ones.
+  const lowered = [password.toLowerCase(), password.toLocaleLowerCase('tr')];
+  const common = COMMON_STARTS.some((word) => lowered.some((text) => text.startsWith(word)));
+  if (chars.length < 8 || chars.every((c) => c === chars[0]) || common) {
     return 'weak';
   }
   const classes = [/\p{Ll}/u, /\p{Lu}/u, /\p{Nd}/u, /[^\p{Ll}\p{Lu}\p{Nd}]/u].filter((re) => re.test(password)).length;

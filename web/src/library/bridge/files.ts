@@ -35,11 +35,11 @@ export interface DropHandlers {
 export function watchFileDrop(handlers: DropHandlers): Unlisten {
   let stopped = false;
   let unlisten: Unlisten | null = null;
-  const subscribe = findTransport()?.onFileDrop;
-  if (subscribe) {
+  const transport = findTransport();
+  if (transport?.onFileDrop) {
     Promise.resolve()
       .then(() =>
-        subscribe((event) => {
+        transport.onFileDrop!((event) => {
           if (stopped) return;
           if (event.type === 'enter') handlers.onEnter?.();
           else if (event.type === 'leave') handlers.onLeave?.();

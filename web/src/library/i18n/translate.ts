@@ -32,26 +32,35 @@ function find(dictionary: Dictionary, key: string): string | undefined {
   return typeof node === 'string' ? node : undefined;
 }
 
-const warned = new Set<string>();
+export type Translate = (language: Language, key: string, params?: Params) => string;
 
-export function translate(language: Language, key: string, params?: Params): string {
-  const chosen = DICTIONARIES[language] ?? DICTIONARIES.tr;
-  let lookup = key;
-  if (typeof params?.['count'] === 'number') {
-    const plural = `${key}${params['count'] === 1 && language === 'en' ? '_one' : '_other'}`;
-    if (find(chosen, plural) !== undefined || find(DICTIONARIES.tr, plural) !== undefined) lookup = plural;
-  }
-  const text = find(chosen, lookup) ?? find(DICTIONARIES.tr, lookup);
-  if (text === undefined) {
-    if (!warned.has(key)) {
-      warned.add(key);
-      console.warn(`[i18n] missing key: ${key}`);
+/** A lookup over the given dictionaries; it warns once per missing key. */
+export function makeTranslate(
+  dictionaries: Readonly<Record<Language, Dictionary>>,
+  warn: (message: string) => void = (message) => console.warn(message),
+): Translate {
+  const warned = new Set<string>();
+  return (language, key, params) => {
+    const chosen = dictionaries[language] ?? dictionaries.tr;
+    let lookup = key;
+    if (typeof params?.['count'] === 'number') {
+      const plural = `${key}${params['count'] === 1 && language === 'en' ? '_one' : '_other'}`;
+      if (find(chosen, plural) !== undefined || find(dictionaries.tr, plural) !== undefined) lookup = plural;
     }
-    return key;
-  }
-  if (!params) return text;
-  return text.replace(/\{([A-Za-z0-9_]+)\}/g, (whole, name: string) => {
-    const value = params[name];
-    return value === undefined || value === null ? whole : String(value);
-  });
+    const text = find(chosen, lookup) ?? find(dictionaries.tr, lookup);
+    if (text === undefined) {
+      if (!warned.has(key)) {
+        warned.add(key);
+        warn(`[i18n] missing key: ${key}`);
+      }
+      return key;
+    }
+    if (!params) return text;
+    return text.replace(/\{([A-Za-z0-9_]+)\}/g, (whole, name: string) => {
+      const value = params[name];
+      return value === undefined || value === null ? whole : String(value);
+    });
+  };
 }
+
+export const translate: Translate = makeTranslate(DICTIONARIES);
