@@ -3,8 +3,9 @@ import { defineConfig } from '@playwright/test';
 import { accessSync, constants } from 'node:fs';
 import path from 'node:path';
 
-// Debian's chromium, found on PATH; nothing is downloaded. Playwright itself adds --no-sandbox
-// when it runs as root and gives every browser a new empty profile.
+// Debian's chromium, found on PATH; nothing is downloaded. The sandbox is off only for root,
+// where chromium refuses to start with it (Playwright then passes --no-sandbox itself); every
+// browser gets a new empty profile from Playwright.
 function chromiumOnPath(): string {
   for (const folder of (process.env['PATH'] ?? '').split(path.delimiter)) {
     const candidate = path.join(folder, 'chromium');
@@ -34,6 +35,7 @@ export default defineConfig({
     headless: true,
     launchOptions: {
       executablePath: chromiumOnPath(),
+      chromiumSandbox: process.getuid?.() !== 0,
       args: [
         '--headless',
         '--disable-gpu',

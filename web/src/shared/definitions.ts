@@ -78,3 +78,6 @@ export function rebaseDefinition<T extends { states?: Record<string, unknown> }>
   }
   return copy;
 }
+
+/** The stage page's name for the same rebasing (it rebases catalogue visitors on "seed"). */
+export const rebaseCharacter = rebaseDefinition;

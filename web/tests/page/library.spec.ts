@@ -25,9 +25,11 @@ test.describe('media freeze', () => {
     <img id="styled" src="${gif}" style="width: 64px; height: 48px; display: inline-block !important; object-fit: cover; opacity: 0.5">
     <img id="plain" src="${gif}" width="32" height="32">
     <img id="tiny" src="${small}" width="6" height="6">
+    <div id="box"><img id="boxed" src="${gif}" width="24" height="24"></div>
     <img id="bordered" src="${gif}" width="32" height="32" style="border: 1px solid red">
-    <div style="height: 1400px"></div>
-    <img id="below" src="${gif}" width="32" height="32">`;
+    <img id="near" src="${gif}" width="32" height="32" style="position: absolute; left: 10px; top: 850px">
+    <img id="below" src="${gif}" width="32" height="32" style="position: absolute; left: 10px; top: 1000px">
+    <img id="aside" src="${gif}" width="32" height="32" style="position: absolute; left: 900px; top: 10px">`;
 
   async function setUp(openPage: (file: string) => Promise<import('@playwright/test').Page>) {
     const page = await openPage('index.html');
@@ -78,12 +80,10 @@ test.describe('media freeze', () => {
     await setVisibility(page, true);
     const hidden = await snapshot(page);
     expect(hidden.bg).toBe(true);
-    expect(hidden.canvases).toEqual(['styled', 'plain']);
-    expect(hidden.display['styled']).toEqual(['none', 'important']);
-    expect(hidden.display['plain']).toEqual(['none', 'important']);
-    expect(hidden.display['tiny']).toEqual(['', '']);
-    expect(hidden.display['bordered']).toEqual(['', '']);
-    expect(hidden.display['below']).toEqual(['', '']);
+    // "near" lies 250 px below the viewport, "below" 400 px, "aside" right of it.
+    expect(hidden.canvases).toEqual(['styled', 'plain', 'boxed', 'near']);
+    for (const id of ['styled', 'plain', 'boxed', 'near']) expect(hidden.display[id]).toEqual(['none', 'important']);
+    for (const id of ['tiny', 'bordered', 'below', 'aside']) expect(hidden.display[id]).toEqual(['', '']);
     expect(hidden.animations).toEqual(['paused']);
 
     const still = await page.evaluate(() => {
@@ -121,7 +121,7 @@ test.describe('media freeze', () => {
     await page.clock.runFor(49);
     expect((await snapshot(page)).canvases).toEqual([]);
     await page.clock.runFor(1);
-    expect((await snapshot(page)).canvases).toEqual(['styled', 'plain']);
+    expect((await snapshot(page)).canvases).toEqual(['styled', 'plain', 'boxed', 'near']);
 
     await page.evaluate(() => {
       document.hasFocus = () => true;
@@ -130,9 +130,10 @@ test.describe('media freeze', () => {
     expect((await snapshot(page)).canvases).toEqual([]);
   });
 
-  test('in the background, new images freeze once loaded and removed ones leave no still behind', async ({ openPage }) => {
+  test('in the background, new and changed images freeze once loaded, removed ones leave no still behind', async ({ openPage }) => {
     const page = await setUp(openPage);
     await setVisibility(page, true);
+    const blue = gifDataUrl(16, 16, [1, 0]);
     await page.evaluate(async (src) => {
       const img = document.createElement('img');
       img.id = 'late';
@@ -142,15 +143,35 @@ test.describe('media freeze', () => {
       img.src = src;
       document.querySelector('#media')!.prepend(img);
       await loaded;
-    }, gifDataUrl(16, 16, [1, 0]));
-    await expect.poll(async () => (await snapshot(page)).canvases).toEqual(['late', 'styled', 'plain']);
+    }, blue);
+    await expect.poll(async () => (await snapshot(page)).canvases).toEqual(['late', 'styled', 'plain', 'boxed', 'near']);
 
-    await page.evaluate(() => document.querySelector('#plain')!.remove());
-    await expect.poll(async () => (await snapshot(page)).canvases).toEqual(['late', 'styled']);
+    await page.evaluate(() => {
+      document.querySelector('#plain')!.remove();
+      document.querySelector('#box')!.remove();
+    });
+    await expect.poll(async () => (await snapshot(page)).canvases).toEqual(['late', 'styled', 'near']);
+    expect(await page.evaluate(() => document.querySelectorAll('canvas').length)).toBe(3);
+
+    const stillColour = () =>
+      page.evaluate(() => {
+        const canvas = document.querySelector<HTMLCanvasElement>('#styled + canvas');
+        return canvas ? Array.from(canvas.getContext('2d')!.getImageData(1, 1, 1, 1).data) : null;
+      });
+    expect(await stillColour()).toEqual([255, 0, 0, 255]);
+    await page.evaluate(async (src) => {
+      const img = document.querySelector<HTMLImageElement>('#styled')!;
+      const loaded = new Promise((resolve) => img.addEventListener('load', resolve, { once: true }));
+      img.src = src;
+      await loaded;
+    }, blue);
+    await expect.poll(stillColour).toEqual([0, 0, 255, 255]);
+    expect(await page.evaluate(() => document.querySelectorAll('#styled + canvas + canvas').length)).toBe(0);
 
     await setVisibility(page, false);
     const after = await snapshot(page);
     expect(after.canvases).toEqual([]);
     expect(after.display['late']).toEqual(['', '']);
+    expect(after.display['styled']).toEqual(['inline-block', 'important']);
   });
 });
