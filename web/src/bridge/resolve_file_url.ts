@@ -1,6 +1,7 @@
 // Media references as the pages hold them, turned into URLs the web view loads.
 
-const SHARE_OR_PROTOCOL_RELATIVE = /^(?:\/\/|\\\\)/;
+// Browsers read a backslash after a slash as a slash too, so any pair counts.
+const SHARE_OR_PROTOCOL_RELATIVE = /^[\\/]{2}/;
 const PASSED_THROUGH = /^(?:https?|data|blob):/i;
 const DRIVE_PATH = /^[a-z]:[\\/]/i;
 

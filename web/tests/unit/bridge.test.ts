@@ -6,6 +6,8 @@ describe('resolveFileUrl', () => {
   const cases: [string, string][] = [
     ['//server/share/a.gif', ''],
     ['\\\\server\\share\\a.gif', ''],
+    ['/\\evil.example/a.gif', ''],
+    ['\\/evil.example/a.gif', ''],
     ['HTTPS://cdn.example.com/A.gif', 'HTTPS://cdn.example.com/A.gif'],
     ['http://example.com/a.gif', 'http://example.com/a.gif'],
     ['data:image/gif;base64,R0lG', 'data:image/gif;base64,R0lG'],
