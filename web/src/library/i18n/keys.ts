@@ -1,6 +1,7 @@
-// Every key of the library page's dictionaries, by group in dictionary order (keys of a
-// group relative to it). Both languages hold these keys, except that Turkish has no "_one"
-// plural forms; the group pals.phrases comes from the shared phrase table.
+// Every key of the library page's dictionaries, by group in dictionary order (keys relative to
+// their group). A text is written only under a listed key, in both languages, except that Turkish
+// has no "_one" plural forms (the tests hold the dictionaries to this); the group pals.phrases
+// comes from the shared phrase table.
 export const TRANSLATION_KEYS: Readonly<Record<string, readonly string[]>> = {
   app: [
     "tagline",
