@@ -209,6 +209,9 @@ bool lay_out(const Value& value, Tape& tape, std::size_t depth) {
 
 std::optional<DecodeError> parse_text(std::string_view text, Tape& tape) {
     tape.clear();
+    // nlohmann's lexer would skip a byte-order mark by itself; stripping one is the caller's
+    // decision, so the reader refuses it as any other stray byte.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") return DecodeError{"expected value", {}, {}, TextPosition{1, 1}};
     tape.reserve(text.size() / 16 + 4);
     TapeBuilder builder(text, tape);
     const bool ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json,
