@@ -1,6 +1,7 @@
 // settings.json and overlays.json: what each text reads as, which texts fail the whole file
 // and with what message, the exact text each record is written as, and that whatever is
 // written reads back to the same record and the same bytes.
+#include "base/json/file.h"
 #include "base/json/json.h"
 #include "types/app_settings.h"
 #include "types/overlays.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <unistd.h>
 
 namespace tumbleby {
 namespace {
@@ -241,6 +243,25 @@ TEST(SettingsFile, WritesOmittedAndNullKeysByTheirRules) {
         EXPECT_EQ(*back, c.settings);
     }
     EXPECT_EQ(settings_text(default_settings()).find("wallpaperOriginal"), std::string::npos);
+}
+
+TEST(SettingsFile, WriteSettingsReplacesTheFileThroughItsTemporaryName) {
+    char pattern[] = "/tmp/tumbleby-settings-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path dir = pattern;
+    const AppSettings settings = settings_with([](auto& s) { s.locale = "en"; });
+    ASSERT_TRUE(write_settings(dir / "settings.json", settings).ok());
+    EXPECT_EQ(json::read_whole_file(dir / "settings.json"), settings_text(settings));
+    EXPECT_FALSE(std::filesystem::exists(dir / "settings.json.tmp"));
+    auto read = json::read_file<AppSettings>(dir / "settings.json", default_settings());
+    EXPECT_EQ(read.state, json::FileState::decoded);
+    EXPECT_EQ(read.record, settings);
+
+    std::filesystem::create_directory(dir / "settings.json.tmp");  // the temporary name is taken
+    const auto failed = write_settings(dir / "settings.json", default_settings());
+    EXPECT_EQ(failed.error(), "Is a directory (os error 21)");
+    EXPECT_EQ(json::read_whole_file(dir / "settings.json"), settings_text(settings));
+    std::filesystem::remove_all(dir);
 }
 
 TEST(SettingsFile, CompactFormHasTheSameKeysWithoutWhiteSpace) {
