@@ -164,6 +164,7 @@ TEST(JsonReader, NamesWhatItFoundAndWhatItExpected) {
         {R"({"count": -1})", "invalid value: integer `-1`, expected u32"},
         {R"({"count": 4294967296})", "invalid value: integer `4294967296`, expected u32"},
         {R"({"count": 4294967295})", "(read)"},
+        {R"({"count": -0})", "(read)"},
         {R"({"delta": -2147483648})", "(read)"},
         {R"({"delta": -2147483649})", "invalid value: integer `-2147483649`, expected i32"},
         {R"({"delta": 2147483648})", "invalid value: integer `2147483648`, expected i32"},

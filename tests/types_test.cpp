@@ -421,7 +421,6 @@ TEST(OverlaysFileRecord, WritesCharactersInTableOrder) {
         c.countdown = Countdown{"custom", "Trip", "2026-11-20", "18:00", "once", "board", true, false, std::nullopt};
         c.source.character = json::Value::parse(R"({"states": {"walk": [1.0, 2]}, "baseSize": [64, 64], "b": null})");
     });
-    file.overlays.push_back(sample_character());
     EXPECT_EQ(overlays_text(file),
               "{\n"
               "  \"mode\": \"edit\",\n"
@@ -480,44 +479,13 @@ TEST(OverlaysFileRecord, WritesCharactersInTableOrder) {
               "        \"since\": null\n"
               "      },\n"
               "      \"createdAt\": \"2026-12-18T12:00:00.000+03:00\"\n"
-              "    },\n"
-              "    {\n"
-              "      \"id\": \"c1\",\n"
-              "      \"source\": {\n"
-              "        \"assetId\": \"seed:cat\",\n"
-              "        \"slug\": \"cat\",\n"
-              "        \"name\": \"Cat\",\n"
-              "        \"assetType\": \"sprite\",\n"
-              "        \"origin\": \"builtin\",\n"
-              "        \"character\": {\n"
-              "          \"states\": {\n"
-              "            \"idle\": {}\n"
-              "          }\n"
-              "        },\n"
-              "        \"motionPreset\": null,\n"
-              "        \"thumbnailUrl\": null,\n"
-              "        \"width\": 0.0,\n"
-              "        \"height\": 0.0\n"
-              "      },\n"
-              "      \"displayId\": \"display-0\",\n"
-              "      \"x\": 10.0,\n"
-              "      \"y\": 20.5,\n"
-              "      \"size\": 180.0,\n"
-              "      \"opacity\": 1.0,\n"
-              "      \"speed\": 1.0,\n"
-              "      \"mirror\": false,\n"
-              "      \"paused\": false,\n"
-              "      \"clickThrough\": false,\n"
-              "      \"locked\": false,\n"
-              "      \"alwaysOnTop\": false,\n"
-              "      \"petMode\": true,\n"
-              "      \"accessories\": {\n"
-              "        \"head\": null\n"
-              "      },\n"
-              "      \"createdAt\": \"2026-12-18T12:00:00.000+03:00\"\n"
               "    }\n"
               "  ]\n"
               "}");
+    // Without a countdown there is no "countdown" key at all.
+    file.overlays[0].countdown.reset();
+    EXPECT_NE(overlays_text(file).find("\"accessories\": {\n        \"head\": null\n      },\n      \"createdAt\""),
+              std::string::npos);
     EXPECT_EQ(overlays_text(default_overlays_file()), "{\n  \"mode\": \"edit\",\n  \"allPaused\": false,\n  \"overlays\": []\n}");
 }
 

@@ -113,9 +113,10 @@ struct Codec<T> {
                 detail::fail_invalid_value(cursor, item, kName);
             }
             out = static_cast<T>(item.unsigned_integer);
-        } else if (item.kind == detail::Kind::integer) {
+        } else if (item.kind == detail::Kind::integer) {  // negative, or "-0"
             if constexpr (std::is_unsigned_v<T>) {
-                detail::fail_invalid_value(cursor, item, kName);
+                if (item.integer != 0) detail::fail_invalid_value(cursor, item, kName);
+                out = 0;
             } else {
                 if (item.integer < static_cast<std::int64_t>(std::numeric_limits<T>::min())) {
                     detail::fail_invalid_value(cursor, item, kName);

@@ -18,7 +18,7 @@ namespace tumbleby::json::detail {
 enum class Kind : std::uint8_t {
     null,
     boolean,
-    integer,           // a negative integer (int64)
+    integer,           // a negative integer, or "-0" (int64)
     unsigned_integer,  // a non-negative integer (uint64)
     floating,          // a number written with a fraction or exponent, or beyond 64 bits
     string,
