@@ -68,6 +68,22 @@ constexpr RecordSpec<R, Key<R, M>...> record(std::string_view name, Key<R, M>...
     return {name, {keys...}};
 }
 
+namespace detail {
+
+// Bit i set when `pick` holds for key i.
+template <typename Keys, typename Pick>
+constexpr std::uint64_t key_mask(const Keys& keys, Pick pick) {
+    return std::apply(
+        [&](const auto&... each) {
+            std::uint64_t mask = 0, bit = 1;
+            ((mask |= pick(each) ? bit : 0, bit <<= 1), ...);
+            return mask;
+        },
+        keys);
+}
+
+}  // namespace detail
+
 struct NotARecord {};
 template <typename T>
 inline constexpr NotARecord record_of{};
@@ -123,21 +139,9 @@ private:
     static constexpr std::array<std::string_view, kSize> kNames =
         std::apply([](const auto&... keys) { return std::array<std::string_view, kSize>{keys.name...}; }, kSpec.keys);
 
-    static constexpr std::uint64_t kRequiredMask = std::apply(
-        [](const auto&... keys) {
-            std::uint64_t mask = 0, bit = 1;
-            ((mask |= keys.required ? bit : 0, bit <<= 1), ...);
-            return mask;
-        },
-        kSpec.keys);
-
-    static constexpr std::uint64_t kArrayRequiredMask = std::apply(
-        [](const auto&... keys) {
-            std::uint64_t mask = 0, bit = 1;
-            ((mask |= keys.array_required ? bit : 0, bit <<= 1), ...);
-            return mask;
-        },
-        kSpec.keys);
+    static constexpr std::uint64_t kRequiredMask = detail::key_mask(kSpec.keys, [](const auto& k) { return k.required; });
+    static constexpr std::uint64_t kArrayRequiredMask =
+        detail::key_mask(kSpec.keys, [](const auto& k) { return k.array_required; });
 
     // Files this program wrote list the keys in table order, so the key after the last one
     // found is tried first.
