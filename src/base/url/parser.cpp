@@ -132,6 +132,7 @@ private:
     std::size_t find_path_end(std::ptrdiff_t from) const { return find_first_of(from, special() ? "/\\?#" : "/?#"); }
     void shorten_path();
     void copy_base_authority();
+    bool start_query_or_fragment(int c, State& state);
 
     std::string input;
     const Url::Parts* base;
@@ -143,6 +144,21 @@ void Parser::shorten_path() {
     auto& path = u().path;
     if (u().scheme == "file" && path.size() == 1 && is_normalized_windows_drive_letter(path[0])) return;
     if (!path.empty()) path.pop_back();
+}
+
+// "?" opens the query and "#" the fragment from every state that may end at them.
+bool Parser::start_query_or_fragment(int c, State& state) {
+    if (c == '?') {
+        u().query.emplace();
+        state = State::query;
+        return true;
+    }
+    if (c == '#') {
+        u().fragment.emplace();
+        state = State::fragment;
+        return true;
+    }
+    return false;
 }
 
 void Parser::copy_base_authority() {
@@ -248,13 +264,7 @@ Result<Url> Parser::run() {
                     copy_base_authority();
                     u().path = base->path;
                     u().query = base->query;
-                    if (c == '?') {
-                        u().query.emplace();
-                        state = State::query;
-                    } else if (c == '#') {
-                        u().fragment.emplace();
-                        state = State::fragment;
-                    } else if (c != kEof) {
+                    if (!start_query_or_fragment(c, state) && c != kEof) {
                         u().query.reset();
                         shorten_path();
                         state = State::path;
@@ -381,13 +391,7 @@ Result<Url> Parser::run() {
                     u().host = base->host;
                     u().path = base->path;
                     u().query = base->query;
-                    if (c == '?') {
-                        u().query.emplace();
-                        state = State::query;
-                    } else if (c == '#') {
-                        u().fragment.emplace();
-                        state = State::fragment;
-                    } else if (c != kEof) {
+                    if (!start_query_or_fragment(c, state) && c != kEof) {
                         u().query.reset();
                         if (!starts_with_windows_drive_letter(std::string_view(input).substr(p))) {
                             shorten_path();
@@ -446,13 +450,7 @@ Result<Url> Parser::run() {
                 if (special()) {
                     state = State::path;
                     if (c != '/' && c != '\\') --p;
-                } else if (c == '?') {
-                    u().query.emplace();
-                    state = State::query;
-                } else if (c == '#') {
-                    u().fragment.emplace();
-                    state = State::fragment;
-                } else if (c != kEof) {
+                } else if (!start_query_or_fragment(c, state) && c != kEof) {
                     state = State::path;
                     if (c != '/') --p;
                 }
@@ -471,13 +469,7 @@ Result<Url> Parser::run() {
                         u().path.push_back(std::move(buffer));
                     }
                     buffer.clear();
-                    if (c == '?') {
-                        u().query.emplace();
-                        state = State::query;
-                    } else if (c == '#') {
-                        u().fragment.emplace();
-                        state = State::fragment;
-                    }
+                    start_query_or_fragment(c, state);
                 } else {
                     const std::size_t end = find_path_end(p);
                     detail::append_encoded(buffer, span(p, end), EncodeSet::path);
@@ -486,13 +478,7 @@ Result<Url> Parser::run() {
                 break;
 
             case State::opaque_path:
-                if (c == '?') {
-                    u().query.emplace();
-                    state = State::query;
-                } else if (c == '#') {
-                    u().fragment.emplace();
-                    state = State::fragment;
-                } else if (c != kEof) {
+                if (!start_query_or_fragment(c, state) && c != kEof) {
                     const std::size_t end = find_first_of(p, "?#");
                     detail::append_encoded(u().path[0], span(p, end), EncodeSet::c0_control);
                     p = static_cast<std::ptrdiff_t>(end) - 1;
