@@ -138,16 +138,15 @@ class Parser {
 public:
     Parser(std::string_view raw, const Url* base) : input(clean_input(raw, storage)), base(base ? &base->parts : nullptr) {}
 
+    Parser(const Parser&) = delete;  // `input` may point into `storage`
+    Parser& operator=(const Parser&) = delete;
+
     Result<Url> run();
 
 private:
     Url::Parts& u() { return result.parts; }
     int at(std::ptrdiff_t i) const {
         return i >= 0 && static_cast<std::size_t>(i) < input.size() ? static_cast<unsigned char>(input[i]) : kEof;
-    }
-    std::string_view remaining(std::ptrdiff_t p) const {
-        const std::size_t from = static_cast<std::size_t>(p + 1);
-        return from <= input.size() ? input.substr(from) : std::string_view();
     }
     bool special() const { return special_scheme; }
     // The states that copy bytes into a component take a whole run at once; these find
