@@ -300,7 +300,10 @@ function serve(req, res, port, startedAt) {
       state.held.delete(held);
       clearTimeout(held.timer);
       if (res.destroyed) return;
-      setTimeout(() => { if (!res.destroyed) writeAnswer(res, answer, req.method); }, delayMs);
+      const write = () => { if (!res.destroyed) writeAnswer(res, answer, req.method); };
+      // setTimeout waits at least 1 ms even for 0, which would dominate every answer.
+      if (delayMs > 0) setTimeout(write, delayMs);
+      else write();
     };
     const held = { path: url.pathname, release: respond };
     res.on('close', () => {
