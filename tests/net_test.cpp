@@ -481,6 +481,19 @@ TEST_F(NetClient, ReusesOnePooledConnection) {
     for (const auto& r : seen) EXPECT_EQ(r["connection"], seen[0]["connection"]);
 }
 
+TEST_F(NetClient, ClosesIdleConnections) {
+    auto created = net::HttpClient::create({.idle_connection_limit = 200ms, .test_access = service->test_access()});
+    ASSERT_TRUE(created.ok());
+    auto& brief = **created;
+    ASSERT_TRUE(brief.send(net::get(api("/api/v1/flags"), 5s)).ok());
+    const int closed_before = service->stats()["closed"].get<int>();
+    EXPECT_GE(service->wait_for_closed_connections(closed_before + 1), closed_before + 1);
+    ASSERT_TRUE(brief.send(net::get(api("/api/v1/flags"), 5s)).ok());
+    const auto seen = service->requests("/api/v1/flags");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[0]["connection"], seen[1]["connection"]);
+}
+
 TEST_F(NetClient, ConcurrentUse) {
     std::vector<std::thread> threads;
     std::atomic<int> ok = 0;

@@ -127,7 +127,9 @@ struct HttpClient::Impl {
     std::thread thread;
     std::atomic<std::uint64_t> next_id{1};
 
-    // Lock order: `mutex` is never held while a call's own mutex is taken.
+    // Lock order: `mutex` is never held while a call's own mutex is taken. It also guards
+    // `multi` itself, which the client's thread replaces to close idle connections while
+    // other threads may be waking it.
     std::mutex mutex;
     std::vector<std::unique_ptr<Exchange>> incoming;
     std::vector<std::uint64_t> cancels;
@@ -135,6 +137,8 @@ struct HttpClient::Impl {
 
     // The client's thread only.
     std::unordered_map<std::uint64_t, std::unique_ptr<Exchange>> active;
+    bool pool_in_use = false;  // connections may be open
+    Clock::time_point idle_since;
 
     ~Impl() {
         if (multi != nullptr) curl_multi_cleanup(multi);
@@ -146,20 +150,15 @@ struct HttpClient::Impl {
             if (!stopping) {
                 incoming.push_back(std::move(exchange));
                 exchange = nullptr;
+                curl_multi_wakeup(multi);
             }
         }
-        if (exchange) {
-            finish(*exchange, make_error(std::string(kClientStopped)));
-            return;
-        }
-        curl_multi_wakeup(multi);
+        if (exchange) finish(*exchange, make_error(std::string(kClientStopped)));
     }
 
     void request_cancel(std::uint64_t id) {
-        {
-            std::lock_guard lock(mutex);
-            cancels.push_back(id);
-        }
+        std::lock_guard lock(mutex);
+        cancels.push_back(id);
         curl_multi_wakeup(multi);
     }
 
@@ -167,9 +166,39 @@ struct HttpClient::Impl {
         {
             std::lock_guard lock(mutex);
             stopping = true;
+            curl_multi_wakeup(multi);
         }
-        curl_multi_wakeup(multi);
         if (thread.joinable()) thread.join();
+    }
+
+    // The library only drops a stale connection when it looks for one to reuse; a fresh pool
+    // closes idle ones on time.
+    void close_idle_connections() {
+        CURLM* fresh = new_multi();
+        if (fresh == nullptr) return;
+        std::lock_guard lock(mutex);
+        curl_multi_cleanup(multi);
+        multi = fresh;
+        pool_in_use = false;
+    }
+
+    static CURLM* new_multi() {
+        CURLM* created = curl_multi_init();
+        if (created != nullptr) curl_multi_setopt(created, CURLMOPT_MAXCONNECTS, 16L);
+        return created;
+    }
+
+    // How long the loop may sleep when nothing wakes it.
+    int poll_timeout_ms() {
+        if (!active.empty()) return 1000;  // the library shortens this to its own timers
+        if (!pool_in_use) return 24 * 3600 * 1000;
+        const auto idle_for = Clock::now() - idle_since;
+        if (idle_for >= options.idle_connection_limit) {
+            close_idle_connections();
+            return 0;  // a wake-up sent to the old pool is lost: look at the queue once more
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(options.idle_connection_limit - idle_for);
+        return int(std::max<std::int64_t>(left.count(), 1));
     }
 
     void run() {
@@ -199,7 +228,7 @@ struct HttpClient::Impl {
                 curl_multi_remove_handle(multi, message->easy_handle);
                 hop_done(exchange->call->id, code);
             }
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            curl_multi_poll(multi, nullptr, 0, poll_timeout_ms(), nullptr);
         }
         std::vector<std::uint64_t> ids;
         for (const auto& [id, exchange] : active) ids.push_back(id);
@@ -225,13 +254,13 @@ struct HttpClient::Impl {
         if (auto started = start_hop(ref); !started.ok()) end_active(id, std::move(started).take_error());
     }
 
-    // The exchange was removed from the multi handle (or never added) by the caller.
     void end_active(std::uint64_t id, Result<Response> result) {
         auto found = active.find(id);
         if (found == active.end()) return;
         std::unique_ptr<Exchange> exchange = std::move(found->second);
         active.erase(found);
         curl_multi_remove_handle(multi, exchange->easy);
+        if (active.empty()) idle_since = Clock::now();
         finish(*exchange, std::move(result));
     }
 
@@ -244,7 +273,13 @@ struct HttpClient::Impl {
             callbacks.swap(exchange.call->callbacks);
         }
         exchange.call->ended.notify_all();
-        for (auto& callback : callbacks) callback();
+        for (auto& callback : callbacks) {
+            try {
+                callback();
+            } catch (...) {
+                // A caller's callback must not end the client's thread.
+            }
+        }
     }
 
     Status check_test_host(const url::Url& url) const {
@@ -287,7 +322,7 @@ struct HttpClient::Impl {
         curl_easy_setopt(easy, CURLOPT_USERAGENT, std::string(kUserAgent).c_str());
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(options.connect_timeout.count()));
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(remaining.count()));
-        curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, long(options.idle_connection_limit.count()));
+        curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, std::max(1L, long(options.idle_connection_limit.count() / 1000)));
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, ex.error_text);
         curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &open_socket);
         curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &ex);
@@ -327,6 +362,7 @@ struct HttpClient::Impl {
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, ex.header_list);
 
         if (curl_multi_add_handle(multi, easy) != CURLM_OK) return make_error("could not start a transfer");
+        pool_in_use = true;
         return {};
     }
 
@@ -488,9 +524,8 @@ Result<std::unique_ptr<HttpClient>> HttpClient::create(ClientOptions options) {
     ensure_curl_initialised();
     auto impl = std::make_shared<Impl>();
     impl->options = std::move(options);
-    impl->multi = curl_multi_init();
+    impl->multi = Impl::new_multi();
     if (impl->multi == nullptr) return make_error("http client");
-    curl_multi_setopt(impl->multi, CURLMOPT_MAXCONNECTS, 16L);
     impl->thread = std::thread([raw = impl.get()] { raw->run(); });
     return std::unique_ptr<HttpClient>(new HttpClient(std::move(impl)));
 }

@@ -55,7 +55,7 @@ struct TestAccess {
 
 struct ClientOptions {
     std::chrono::milliseconds connect_timeout{5000};
-    std::chrono::seconds idle_connection_limit{90};
+    std::chrono::milliseconds idle_connection_limit{90000};
     std::optional<TestAccess> test_access;
 };
 

@@ -146,4 +146,8 @@ int FakeService::wait_for(std::string_view path, int count, bool aborted) {
     return control("GET", "wait", query)["count"].get<int>();
 }
 
+int FakeService::wait_for_closed_connections(int count) {
+    return control("GET", "wait", "?closed=" + std::to_string(count))["count"].get<int>();
+}
+
 }  // namespace tumbleby::test_support

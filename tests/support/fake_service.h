@@ -52,6 +52,8 @@ public:
     // Waits (bounded by the service, 10 s) until `count` requests for `path` arrived, or, with
     // `aborted`, until that many were abandoned by their client. Answers the count seen.
     int wait_for(std::string_view path, int count = 1, bool aborted = false);
+    // The same for connections closed (by either side) since the service started.
+    int wait_for_closed_connections(int count);
 
 private:
     FakeService() = default;

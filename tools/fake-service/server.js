@@ -48,6 +48,7 @@ const state = {
   held: new Set(),   // requests waiting for a release
   waiters: new Set(),// control requests waiting for records
   connections: 0,    // TLS connections accepted, all listeners
+  closed: 0,         // of those, closed again
   nextRoute: 1,
 };
 
@@ -216,16 +217,21 @@ function control(req, res, url, bodyText) {
       return send(200, { released });
     }
     if (name === 'stats' && req.method === 'GET') {
-      return send(200, { connections: state.connections, requests: state.requests.length, held: state.held.size });
+      return send(200, {
+        connections: state.connections, closed: state.closed, requests: state.requests.length, held: state.held.size,
+      });
     }
     if (name === 'wait' && req.method === 'GET') {
-      // Answers once `count` recorded requests match (path, method, aborted=1), or at timeoutMs.
+      // Answers once `count` recorded requests match (path, method, aborted=1), or at timeoutMs;
+      // with closed=N, once N connections have closed.
       const count = Number(query.count || 1);
+      const found = () => (query.closed !== undefined ? state.closed : countMatching(query));
+      const wanted = query.closed !== undefined ? Number(query.closed) : count;
       const timeoutMs = Math.min(Number(query.timeoutMs || 10000), 60000);
       const waiter = {
         check() {
-          const found = countMatching(query);
-          if (found >= count) { finish(found); }
+          const seen = found();
+          if (seen >= wanted) { finish(seen); }
         },
       };
       const finish = (found) => {
@@ -233,7 +239,7 @@ function control(req, res, url, bodyText) {
         state.waiters.delete(waiter);
         send(200, { count: found });
       };
-      waiter.timer = setTimeout(() => finish(countMatching(query)), timeoutMs);
+      waiter.timer = setTimeout(() => finish(found()), timeoutMs);
       state.waiters.add(waiter);
       waiter.check();
       return undefined;
@@ -336,6 +342,7 @@ function listen(options, startedAt) {
     server.on('secureConnection', (socket) => {
       state.connections++;
       socket.fakeConnection = state.connections;
+      socket.on('close', () => { state.closed++; notifyWaiters(); });
     });
     server.on('request', (req, res) => serve(req, res, server.address().port, startedAt));
     server.on('error', reject);
