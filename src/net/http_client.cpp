@@ -1,12 +1,12 @@
 #include "net/http_client.h"
 
+#include "base/named_thread.h"
 #include "base/url/url.h"
 #include "net/endpoints.h"
 #include "net/ip_address.h"
 #include "net/redirect.h"
 
 #include <curl/curl.h>
-#include <pthread.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -15,7 +15,6 @@
 #include <charconv>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 
 namespace tumbleby::net {
@@ -124,7 +123,7 @@ struct Exchange {
 struct HttpClient::Impl {
     ClientOptions options;
     CURLM* multi = nullptr;
-    std::thread thread;
+    NamedThread thread;
     std::atomic<std::uint64_t> next_id{1};
 
     // Lock order: `mutex` is never held while a call's own mutex is taken. It also guards
@@ -202,7 +201,6 @@ struct HttpClient::Impl {
     }
 
     void run() {
-        pthread_setname_np(pthread_self(), "tumbleby-http");
         for (;;) {
             std::vector<std::unique_ptr<Exchange>> arrived;
             std::vector<std::uint64_t> cancelled;
@@ -526,7 +524,7 @@ Result<std::unique_ptr<HttpClient>> HttpClient::create(ClientOptions options) {
     impl->options = std::move(options);
     impl->multi = Impl::new_multi();
     if (impl->multi == nullptr) return make_error("http client");
-    impl->thread = std::thread([raw = impl.get()] { raw->run(); });
+    impl->thread = spawn_named_thread("tumbleby-http", [raw = impl.get()] { raw->run(); });
     return std::unique_ptr<HttpClient>(new HttpClient(std::move(impl)));
 }
 
