@@ -189,7 +189,9 @@ struct HttpClient::Impl {
 
     // How long the loop may sleep when nothing wakes it.
     int poll_timeout_ms() {
-        if (!active.empty()) return 1000;  // the library shortens this to its own timers
+        // With transfers under way the library shortens the wait to its own next timer, so a
+        // held long poll costs no wake-ups of its own.
+        if (!active.empty()) return 60 * 1000;
         if (!pool_in_use) return 24 * 3600 * 1000;
         const auto idle_for = Clock::now() - idle_since;
         if (idle_for >= options.idle_connection_limit) {
