@@ -343,6 +343,26 @@ TEST_F(NetClient, RefusedRedirectsNeverConnect) {
     }
 }
 
+TEST_F(NetClient, ConnectsOnlyToTheAllowedAddressesOfAName) {
+    auto response = client->send(net::get(service->url("/api/v1/flags", "mixed"), 5s));
+    ASSERT_TRUE(response.ok()) << response.error();
+    EXPECT_EQ(response->status, 200);
+    EXPECT_EQ(service->requests("/api/v1/flags").size(), 1u);
+}
+
+TEST_F(NetClient, IgnoresProxiesFromTheEnvironment) {
+    // A proxy would be the address checked, not the server behind it.
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+        setenv(name, "http://127.0.0.1:9", 1);
+    }
+    auto created = net::HttpClient::create({.test_access = service->test_access()});
+    ASSERT_TRUE(created.ok());
+    auto response = (*created)->send(net::get(api("/api/v1/flags"), 5s));
+    for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(name);
+    ASSERT_TRUE(response.ok()) << response.error();
+    EXPECT_EQ(response->status, 200);
+}
+
 TEST_F(NetClient, TokenStaysWithItsOrigin) {
     struct Case {
         std::vector<std::string> hops;  // redirect targets after /start on the API origin

@@ -94,7 +94,8 @@ public:
     // closed, so a server holding the request sees it go at once.
     void cancel() const;
     // `callback` runs once when the exchange ends: on the client's thread, or here when it has
-    // ended already. It must not block; it may start or cancel other calls.
+    // ended already. It must not block (so no `send`, `wait` or destroying the client in it);
+    // it may start or cancel other calls.
     void on_done(std::function<void()> callback) const;
 
 private:

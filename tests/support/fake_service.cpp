@@ -87,6 +87,7 @@ Result<std::unique_ptr<FakeService>> FakeService::start(int listeners) {
         for (const char* name : {"api", "files", "other"}) service->access.resolve.push_back(name + suffix + "127.0.0.1");
         service->access.resolve.push_back("intranet" + suffix + "127.0.0.2");
         service->access.resolve.push_back("mapped" + suffix + "[::ffff:127.0.0.2]");
+        service->access.resolve.push_back("mixed" + suffix + "127.0.0.2,127.0.0.1");
     }
     auto client = net::HttpClient::create({.test_access = service->access});
     if (!client.ok()) return make_error(client.error());

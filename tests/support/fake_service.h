@@ -29,7 +29,8 @@ public:
     // Names under tumbleby.test that the test access maps, each to 127.0.0.1 on every port:
     // "api" (the API base), "files" and "other" (other origins on the same server).
     // "intranet" maps to 127.0.0.2, which is restricted and not open to tests, and
-    // "mapped" to [::ffff:127.0.0.2], the same address written as IPv6.
+    // "mapped" to [::ffff:127.0.0.2], the same address written as IPv6, and "mixed" to
+    // 127.0.0.2 first and 127.0.0.1 second.
     static Result<std::unique_ptr<FakeService>> start(int listeners = 2);
     ~FakeService();
 
