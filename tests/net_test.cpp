@@ -376,22 +376,30 @@ TEST_F(NetClient, TokenStaysWithItsOrigin) {
         {{service->url("/back", "other"), api("/end")}, false},  // leaves and comes back
     };
     for (const auto& c : cases) {
-        service->reset();
-        std::string from = "/start";
-        for (std::size_t i = 0; i < c.hops.size(); ++i) {
-            service->add_route({{"path", from}, {"redirect", c.hops[i]}});
-            from = url::parse(c.hops[i], *url::parse(api("/")))->pathname();
-        }
-        auto request = net::get(api("/start"), 5s);
-        net::bearer_auth_header(request, "secret-token");
-        auto response = client->send(std::move(request));
-        ASSERT_TRUE(response.ok()) << response.error();
-        json all = service->requests();
-        ASSERT_EQ(all.size(), c.hops.size() + 1);
-        EXPECT_EQ(all[0]["headers"].value("authorization", ""), "Bearer secret-token");
-        for (std::size_t i = 1; i < all.size(); ++i) {
-            const bool expect_token = c.token_at_end && i + 1 == all.size();
-            EXPECT_EQ(all[i]["headers"].contains("authorization"), expect_token) << c.hops.back() << " hop " << i;
+        // The token as bearer_auth_header adds it, and as a caller might write it by hand.
+        for (const bool by_hand : {false, true}) {
+            service->reset();
+            std::string from = "/start";
+            for (std::size_t i = 0; i < c.hops.size(); ++i) {
+                service->add_route({{"path", from}, {"redirect", c.hops[i]}});
+                from = url::parse(c.hops[i], *url::parse(api("/")))->pathname();
+            }
+            auto request = net::get(api("/start"), 5s);
+            if (by_hand) {
+                request.headers.push_back({"Authorization", "Bearer secret-token", false});
+            } else {
+                net::bearer_auth_header(request, "secret-token");
+            }
+            auto response = client->send(std::move(request));
+            ASSERT_TRUE(response.ok()) << response.error();
+            json all = service->requests();
+            ASSERT_EQ(all.size(), c.hops.size() + 1);
+            EXPECT_EQ(all[0]["headers"].value("authorization", ""), "Bearer secret-token");
+            for (std::size_t i = 1; i < all.size(); ++i) {
+                const bool expect_token = c.token_at_end && i + 1 == all.size();
+                EXPECT_EQ(all[i]["headers"].contains("authorization"), expect_token)
+                    << c.hops.back() << " hop " << i << (by_hand ? " by hand" : "");
+            }
         }
     }
 }

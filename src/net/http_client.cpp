@@ -546,8 +546,11 @@ Call HttpClient::start(Request request) {
     if (std::find(std::begin(kMethods), std::end(kMethods), request.method) == std::end(kMethods)) {
         return refuse("unsupported method " + request.method);
     }
-    for (const auto& header : request.headers) {
+    for (auto& header : request.headers) {
         if (auto valid = check_header(header); !valid.ok()) return refuse(valid.error());
+        header.name = lower(header.name);
+        // However it was added, the token is what must not leave its origin.
+        if (header.name == "authorization") header.sensitive = true;
     }
     auto url = url::parse(request.url);
     if (!url.ok()) return refuse("invalid URL: " + url.error());
