@@ -1,0 +1,48 @@
+// The one web context every web view shares: browser storage kept between runs in one
+// website-data manager, our two schemes, and (for stage views) one shared web process.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/page_settings.h"
+#include "platform/pages.h"
+
+namespace tumbleby::platform::linux_desktop {
+
+class WebContext final : public Pages {
+public:
+    explicit WebContext(const PageSettings& settings);
+    ~WebContext() override;
+    WebContext(const WebContext&) = delete;
+    WebContext& operator=(const WebContext&) = delete;
+
+    // A new web view with its own user-content manager (so a message names its window).
+    // Views created with `shared_process` join the web process of the first such view.
+    WebKitWebView* new_view(WebKitUserContentManager* content, bool shared_process);
+    // Main thread: a view is gone (it may have been the process anchor).
+    void forget_view(WebKitWebView* view);
+
+    void allow_local_folders(std::vector<std::filesystem::path> folders) override;
+
+    const PageSettings& settings() const { return page_settings; }
+    WebKitWebContext* get() const { return context; }
+
+private:
+    static void on_page_request(WebKitURISchemeRequest* request, void* self);
+    static void on_asset_request(WebKitURISchemeRequest* request, void* self);
+
+    PageSettings page_settings;
+    mutable std::mutex scope_mutex;  // guards page_settings.asset_scope
+    std::string policy_text;
+    std::string page_origin;
+    WebKitWebsiteDataManager* data_manager = nullptr;
+    WebKitWebContext* context = nullptr;
+    WebKitSettings* view_settings = nullptr;
+    std::vector<WebKitWebView*> shared_views;  // live views of the shared web process
+};
+
+}  // namespace tumbleby::platform::linux_desktop
