@@ -1,0 +1,33 @@
+#include "store/save_worker.h"
+
+#include <pthread.h>
+
+#include <array>
+
+namespace tumbleby::store {
+
+void run_save_worker(SaveChannel& channel, const BatchWait& wait, const SaveOne& save) {
+    while (auto first = channel.receive()) {
+        wait(kSaveBatchDelay);
+        std::array<bool, kStoreKeyCount> wanted{};
+        std::vector<StoreKey> batch{*first};
+        wanted[static_cast<std::size_t>(*first)] = true;
+        for (StoreKey key : channel.take_waiting()) {
+            if (wanted[static_cast<std::size_t>(key)]) continue;
+            wanted[static_cast<std::size_t>(key)] = true;
+            batch.push_back(key);
+        }
+        for (StoreKey key : batch) save(key);
+    }
+}
+
+std::jthread start_save_worker(std::shared_ptr<SaveChannel> channel, SaveOne save) {
+    return std::jthread([channel = std::move(channel), save = std::move(save)] {
+        pthread_setname_np(pthread_self(), "tumbleby-saver");
+        run_save_worker(
+            *channel, [](std::chrono::milliseconds delay) { std::this_thread::sleep_for(delay); },
+            save);
+    });
+}
+
+}  // namespace tumbleby::store
