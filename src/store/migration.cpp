@@ -184,7 +184,8 @@ void rewrite_path_prefix(nlohmann::json& value, std::string_view old_prefix,
 }
 
 MigrationOutcome migrate_from_older_product(const fs::path& data_dir,
-                                            std::string_view fresh_overlays_text) {
+                                            std::string_view fresh_overlays_text,
+                                            std::uint64_t folder_limit) {
     std::error_code error;
     if (fs::exists(fs::status(data_dir / "overlays.json", error))) return MigrationOutcome::not_needed;
     auto older_named = older_product_directory(data_dir);
@@ -224,7 +225,7 @@ MigrationOutcome migrate_from_older_product(const fs::path& data_dir,
         for (const char* folder : kMigratedFolders) {
             const fs::path source = older / folder;
             if (!is_folder_inside(source, older)) continue;
-            if (dir_size(source, older) > kMigrationFolderLimit) {
+            if (dir_size(source, older) > folder_limit) {
                 log("migration: {}/ is larger than 512 MB, not copied", folder);
                 continue;
             }

@@ -28,8 +28,10 @@ enum class MigrationOutcome {
 // Runs the migration when its condition holds. `fresh_overlays_text` is the store text of an
 // empty overlays.json: a finished migration leaves overlays.json behind (the older one, or
 // this one), so it never runs again over this program's newer files.
+// `folder_limit` is the largest folder that is copied.
 MigrationOutcome migrate_from_older_product(const std::filesystem::path& data_dir,
-                                            std::string_view fresh_overlays_text);
+                                            std::string_view fresh_overlays_text,
+                                            std::uint64_t folder_limit = kMigrationFolderLimit);
 
 // Bytes below `dir`, as copy_dir_recursive would copy them: directories are descended into,
 // a link inside `root` to a file counts with that file's size, a link out of `root` counts 0,
