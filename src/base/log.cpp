@@ -1,40 +1,13 @@
 #include "base/log.h"
 
+#include "base/clock.h"
+#include "base/text.h"
+#include "base/time_format.h"
+
 #include <fmt/format.h>
-#include <sys/time.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <cstdint>
-
 namespace tumbleby {
-
-namespace {
-
-// Length of the UTF-8 sequence starting at text[i], or 0 when it is not a valid one.
-size_t utf8_sequence_length(std::string_view text, size_t i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    size_t length = 0;
-    uint32_t code = 0;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) { length = 2; code = lead & 0x1F; }
-    else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; code = lead & 0x0F; }
-    else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; code = lead & 0x07; }
-    else return 0;
-    if (i + length > text.size()) return 0;
-    for (size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-        (length == 4 && (code < 0x10000 || code > 0x10FFFF))) {
-        return 0;
-    }
-    return length;
-}
-
-}  // namespace
 
 std::string escape_for_log(std::string_view text) {
     std::string out;
@@ -85,14 +58,8 @@ std::string format_log_line(std::string_view clock, std::string_view message) {
 }
 
 void log_line(std::string_view message) {
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    tm local{};
-    const time_t seconds = now.tv_sec;
-    localtime_r(&seconds, &local);
-    const std::string clock = fmt::format("{:02}:{:02}:{:02}.{:03}", local.tm_hour, local.tm_min,
-                                          local.tm_sec, static_cast<int>(now.tv_usec / 1000));
-    std::string line = format_log_line(clock, message);
+    const SystemClock clock;
+    std::string line = format_log_line(format_log_clock(clock.local_now()), message);
     line += '\n';
     // One write per line: POSIX keeps a single write to a pipe of this size whole.
     size_t written = 0;
