@@ -4,7 +4,8 @@
 #include "store/save_worker.h"
 #include "store/store_file.h"
 #include "store/store_key.h"
-#include "support/fake_credentials.h"
+#include "base/fake_clock.h"
+#include "platform/fake/credentials.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -14,6 +15,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <future>
 #include <thread>
 
 namespace tumbleby::store {
@@ -22,7 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using tumbleby::test_support::FakeCredentialStore;
+using platform::fake::CredentialCall;
+using platform::fake::FakeCredentialStore;
 using tumbleby::test_support::read_text;
 using tumbleby::test_support::TempDir;
 using tumbleby::test_support::write_text;
@@ -120,37 +123,6 @@ TEST(StoreFile, ByteOrderMarkIsDroppedOnlyWhenWhole) {
 
 // ---------------------------------------------------------------- the save worker
 
-// Stands in for the batch delay: the worker blocks in it until the test lets the time pass.
-class HandMovedWait {
-public:
-    void wait(std::chrono::milliseconds delay) {
-        std::unique_lock lock(mutex);
-        delays.push_back(delay);
-        changed.notify_all();
-        const std::size_t mine = delays.size();
-        changed.wait(lock, [&] { return passed >= mine; });
-    }
-    bool worker_waiting(std::size_t count) {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, kPatience, [&] { return delays.size() >= count; });
-    }
-    void let_pass() {
-        std::lock_guard lock(mutex);
-        ++passed;
-        changed.notify_all();
-    }
-    std::vector<std::chrono::milliseconds> seen() {
-        std::lock_guard lock(mutex);
-        return delays;
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::chrono::milliseconds> delays;
-    std::size_t passed = 0;
-};
-
 class SaveLog {
 public:
     void save(StoreKey key) {
@@ -181,18 +153,18 @@ private:
 };
 
 struct WorkerFixture {
+    FakeClock clock;
+    Runtime runtime{clock};
     SaveChannelEnds ends = make_save_channel();
-    HandMovedWait wait;
     SaveLog log;
-    std::thread worker{[this] {
-        run_save_worker(
-            *ends.receiver, [this](std::chrono::milliseconds d) { wait.wait(d); },
-            [this](StoreKey key) { log.save(key); });
-    }};
+    NamedThread worker =
+        start_save_worker(runtime, ends.receiver, [this](StoreKey key) { log.save(key); });
+
+    bool worker_waiting() { return runtime.wait_for_pending_timers(1, kPatience); }
     ~WorkerFixture() {
         ends.receiver->close();
-        wait.let_pass();
         log.hold(false);
+        runtime.shutdown();
         worker.join();
     }
 };
@@ -200,32 +172,52 @@ struct WorkerFixture {
 TEST(SaveWorker, ABurstWritesEachFileOnceAfterTheDelay) {
     WorkerFixture f;
     f.ends.sender.send(StoreKey::overlays);
-    ASSERT_TRUE(f.wait.worker_waiting(1));
+    ASSERT_TRUE(f.worker_waiting());
     for (StoreKey key : {StoreKey::overlays, StoreKey::settings, StoreKey::overlays,
                          StoreKey::settings, StoreKey::overlays}) {
         f.ends.sender.send(key);
     }
-    EXPECT_TRUE(f.log.written().empty()) << "nothing is written before the delay has passed";
-    f.wait.let_pass();
+    f.clock.advance(std::chrono::milliseconds(399));
+    EXPECT_TRUE(f.worker_waiting()) << "still waiting after 399 ms";
+    EXPECT_TRUE(f.log.written().empty());
+    f.clock.advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(f.log.saved(2));
     EXPECT_EQ(f.log.written(), (std::vector{StoreKey::overlays, StoreKey::settings}));
-    EXPECT_EQ(f.wait.seen(), std::vector{kSaveBatchDelay});
 }
 
 TEST(SaveWorker, ARequestDuringAWriteGoesToTheNextBatch) {
     WorkerFixture f;
     f.log.hold(true);
     f.ends.sender.send(StoreKey::overlays);
-    ASSERT_TRUE(f.wait.worker_waiting(1));
-    f.wait.let_pass();
+    ASSERT_TRUE(f.worker_waiting());
+    f.clock.advance(kSaveBatchDelay);
     ASSERT_TRUE(f.log.saved(1));
     f.ends.sender.send(StoreKey::overlays);  // arrives while overlays.json is being written
     f.log.hold(false);
-    ASSERT_TRUE(f.wait.worker_waiting(2)) << "the new request waits its own delay";
+    ASSERT_TRUE(f.worker_waiting()) << "the new request waits a delay of its own";
     EXPECT_EQ(f.log.written().size(), 1u);
-    f.wait.let_pass();
+    f.clock.advance(kSaveBatchDelay);
     ASSERT_TRUE(f.log.saved(2));
     EXPECT_EQ(f.log.written(), (std::vector{StoreKey::overlays, StoreKey::overlays}));
+}
+
+TEST(SaveWorker, RunsOnTheSaverThread) {
+    FakeClock clock;
+    Runtime runtime(clock);
+    auto ends = make_save_channel();
+    std::string thread_name;
+    std::promise<void> done;
+    NamedThread worker = start_save_worker(runtime, ends.receiver, [&](StoreKey) {
+        thread_name = std::string(current_thread_name());
+        done.set_value();
+    });
+    ends.sender.send(StoreKey::flags);
+    ASSERT_TRUE(runtime.wait_for_pending_timers(1, kPatience));
+    clock.advance(kSaveBatchDelay);
+    ASSERT_EQ(done.get_future().wait_for(kPatience), std::future_status::ready);
+    ends.receiver->close();
+    worker.join();
+    EXPECT_EQ(thread_name, "tumbleby-saver");
 }
 
 TEST(SaveWorker, EndsWhenTheSenderIsGone) {
@@ -246,18 +238,26 @@ struct CredentialFixture {
               std::string install_id = "id-1") {
         return move_token_to_credential_store(cache, &credentials, token, user, install_id);
     }
+    std::optional<std::string> secret() {
+        return credentials.stored("app.tumbleby.desktop", "account-token:id-1");
+    }
+    int calls(CredentialCall::Kind kind) {
+        int count = 0;
+        for (const auto& call : credentials.calls()) count += call.kind == kind ? 1 : 0;
+        return count;
+    }
 };
 
 TEST(CredentialStep, TheEntryHoldsTheCompactSecretAndIsWrittenOnlyOnChange) {
     CredentialFixture f;
     EXPECT_TRUE(f.save("tok-1", "u1"));
-    EXPECT_EQ(f.credentials.secret("id-1"), R"({"userId":"u1","token":"tok-1"})");
+    EXPECT_EQ(f.secret(), R"({"userId":"u1","token":"tok-1"})");
     EXPECT_TRUE(f.save("tok-1", "u1"));
-    EXPECT_EQ(f.credentials.backend.sets, 1) << "an unchanged secret is not written again";
+    EXPECT_EQ(f.calls(CredentialCall::Kind::set), 1) << "an unchanged secret is not written again";
     EXPECT_TRUE(f.save("tok-1", "u2"));
-    EXPECT_EQ(f.credentials.backend.sets, 2) << "the same token for another user is written";
+    EXPECT_EQ(f.calls(CredentialCall::Kind::set), 2) << "the same token for another user is";
     EXPECT_TRUE(f.save("tok-2", std::nullopt));
-    EXPECT_EQ(f.credentials.secret("id-1"), R"({"userId":null,"token":"tok-2"})");
+    EXPECT_EQ(f.secret(), R"({"userId":null,"token":"tok-2"})");
 }
 
 TEST(CredentialStep, SigningOutDeletesTheSecret) {
@@ -278,31 +278,33 @@ TEST(CredentialStep, SigningOutDeletesTheSecret) {
             ASSERT_TRUE(f.save("tok", "u1"));
         }
         EXPECT_TRUE(f.save(c.token, std::nullopt));
-        EXPECT_EQ(f.credentials.secret("id-1"), std::nullopt);
+        EXPECT_EQ(f.secret(), std::nullopt);
         EXPECT_EQ(f.cache.kind(), CredentialCache::Kind::none);
-        EXPECT_EQ(f.credentials.backend.deletes, 1);
+        EXPECT_EQ(f.calls(CredentialCall::Kind::remove), 1);
+        EXPECT_TRUE(f.save(std::nullopt, std::nullopt));
+        EXPECT_EQ(f.calls(CredentialCall::Kind::remove), 1) << "known to be gone";
     }
 }
 
 TEST(CredentialStep, FailuresKeepTheTokenOutOfTheLog) {
     struct Case {
         const char* what;
-        void (*breaks)(tumbleby::test_support::FakeCredentialBackend&);
+        CredentialCall::Kind failing;
         const char* line;
         CredentialCache::Kind cache_after;
     };
     const Case cases[] = {
-        {"store refuses the entry", [](auto& b) { b.refuse_open = true; },
+        {"store refuses the entry", CredentialCall::Kind::open,
          "credential store: no secret service", CredentialCache::Kind::stored},
-        {"setting fails", [](auto& b) { b.fail_set = true; },
-         "credential store unavailable, the token is kept for this run only: the keyring is locked",
+        {"setting fails", CredentialCall::Kind::set,
+         "credential store unavailable, the token is kept for this run only: no secret service",
          CredentialCache::Kind::unchecked},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CredentialFixture f;
         ASSERT_TRUE(f.save("old-token", "u1"));
-        c.breaks(f.credentials.backend);
+        f.credentials.set_failure(c.failing, "no secret service");
         ::testing::internal::CaptureStderr();
         EXPECT_FALSE(f.save("secret-token-value", "u1"));
         EXPECT_FALSE(f.save("secret-token-value", "u1")) << "every save tries again";
@@ -318,7 +320,7 @@ TEST(CredentialStep, AnEmptyInstallIdHasNoEntry) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(f.save("tok", "u1", ""));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(f.credentials.backend.opens, 0);
+    EXPECT_TRUE(f.credentials.calls().empty());
 }
 
 TEST(CredentialStep, TwoSaversOnDifferentThreadsLeaveTheNewestSecret) {
@@ -328,7 +330,7 @@ TEST(CredentialStep, TwoSaversOnDifferentThreadsLeaveTheNewestSecret) {
     a.join();
     b.join();
     ASSERT_TRUE(f.save("tok-last", "u1"));
-    EXPECT_EQ(f.credentials.secret("id-1"), R"({"userId":"u1","token":"tok-last"})");
+    EXPECT_EQ(f.secret(), R"({"userId":"u1","token":"tok-last"})");
     EXPECT_EQ(f.cache.stored()->token, "tok-last");
 }
 

@@ -1,7 +1,5 @@
 #include "store/save_worker.h"
 
-#include <pthread.h>
-
 #include <array>
 
 namespace tumbleby::store {
@@ -21,11 +19,11 @@ void run_save_worker(SaveChannel& channel, const BatchWait& wait, const SaveOne&
     }
 }
 
-std::jthread start_save_worker(std::shared_ptr<SaveChannel> channel, SaveOne save) {
-    return std::jthread([channel = std::move(channel), save = std::move(save)] {
-        pthread_setname_np(pthread_self(), "tumbleby-saver");
+NamedThread start_save_worker(Runtime& runtime, std::shared_ptr<SaveChannel> channel, SaveOne save) {
+    return spawn_named_thread("tumbleby-saver", [&runtime, channel = std::move(channel),
+                                                 save = std::move(save)] {
         run_save_worker(
-            *channel, [](std::chrono::milliseconds delay) { std::this_thread::sleep_for(delay); },
+            *channel, [&runtime](std::chrono::milliseconds delay) { runtime.sleep_for(delay); },
             save);
     });
 }

@@ -3,11 +3,12 @@
 // arrives while a batch is being written goes to the next batch, after its own wait.
 #pragma once
 
+#include "base/named_thread.h"
+#include "base/runtime.h"
 #include "store/save_requests.h"
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
 namespace tumbleby::store {
 
@@ -22,7 +23,8 @@ using SaveOne = std::function<void(StoreKey)>;
 // the keys within a batch is the order of their first request; nothing may rely on it.
 void run_save_worker(SaveChannel& channel, const BatchWait& wait, const SaveOne& save);
 
-// Starts run_save_worker on a thread named "tumbleby-saver" that waits on the real clock.
-std::jthread start_save_worker(std::shared_ptr<SaveChannel> channel, SaveOne save);
+// Starts run_save_worker on the thread "tumbleby-saver", waiting on the run time's clock. The
+// thread ends once the channel is closed (and, during a wait, once the run time shuts down).
+NamedThread start_save_worker(Runtime& runtime, std::shared_ptr<SaveChannel> channel, SaveOne save);
 
 }  // namespace tumbleby::store
