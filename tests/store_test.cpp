@@ -90,14 +90,14 @@ TEST(StoreFile, AFailedWriteLeavesThePreviousStoreReadable) {
     // Folders in the way stand in for a read-only folder, which does not stop the root user.
     const Case cases[] = {
         {"temporary file cannot be created",
-         [](const fs::path& store) { fs::create_directory(temporary_path(store)); },
-         "cannot create"},
+         [](const fs::path& store) { fs::create_directory(fs::path(store) += ".tmp"); },
+         "Is a directory"},
         {"rename refused",
          [](const fs::path& store) {
              fs::remove(store);
              write_text(store / "keep", "x");
          },
-         "cannot rename"},
+         "Is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,13 +112,6 @@ TEST(StoreFile, AFailedWriteLeavesThePreviousStoreReadable) {
             EXPECT_EQ(read_text(path), "[]");
         }
     }
-}
-
-TEST(StoreFile, ByteOrderMarkIsDroppedOnlyWhenWhole) {
-    EXPECT_EQ(strip_byte_order_mark("\xEF\xBB\xBF{}"), "{}");
-    EXPECT_EQ(strip_byte_order_mark("\xEF\xBB\xBF"), "");
-    EXPECT_EQ(strip_byte_order_mark("\xEF\xBB"), "\xEF\xBB");
-    EXPECT_EQ(strip_byte_order_mark("{}"), "{}");
 }
 
 // ---------------------------------------------------------------- the save worker

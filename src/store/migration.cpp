@@ -3,6 +3,8 @@
 #include "base/log.h"
 #include "store/data_dir.h"
 #include "store/store_file.h"
+#include "base/json/file.h"
+#include "base/json/json.h"
 
 #include <sys/stat.h>
 
@@ -164,7 +166,7 @@ Status copy_dir_recursive(const fs::path& from, const fs::path& to, const fs::pa
     return {};
 }
 
-void rewrite_path_prefix(nlohmann::json& value, std::string_view old_prefix,
+void rewrite_path_prefix(json::Value& value, std::string_view old_prefix,
                          std::string_view new_prefix) {
     if (value.is_array() || value.is_object()) {
         for (auto& element : value) rewrite_path_prefix(element, old_prefix, new_prefix);
@@ -201,20 +203,19 @@ MigrationOutcome migrate_from_older_product(const fs::path& data_dir,
     const std::string new_text = path_text(data_dir);
 
     auto run = [&]() -> std::optional<Stop> {
-        std::vector<std::pair<std::string, nlohmann::json>> kept;
+        std::vector<std::pair<std::string, json::Value>> kept;
         for (const char* name : kMigratedStores) {
             const fs::path path = older / name;
             if (!is_store_file_inside(path, older)) continue;
-            auto content = read_whole_file(path);
+            auto content = json::read_whole_file(path);
             if (!content) return Stop{std::string("unreadable ") + name};
-            nlohmann::json value;
-            try {
-                value = nlohmann::json::parse(strip_byte_order_mark(*content));
-            } catch (const nlohmann::json::exception& failure) {
-                log("could not parse {}: {}", path_text(path), failure.what());
+            auto decoded = json::parse_value(json::strip_byte_order_mark(*content));
+            if (!decoded) {
+                log("could not parse {}: {}", path_text(path), decoded.message());
                 (void)copy_file_replacing(path, broken_path(path));
                 return Stop{std::string("unreadable ") + name};
             }
+            json::Value value = std::move(decoded).value();
             rewrite_path_prefix(value, old_text, new_text);
             kept.emplace_back(name, std::move(value));
         }
@@ -235,12 +236,7 @@ MigrationOutcome migrate_from_older_product(const fs::path& data_dir,
         }
 
         for (auto& [name, value] : kept) {
-            std::string text;
-            try {
-                text = value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-            } catch (const nlohmann::json::exception& failure) {
-                return Stop{failure.what()};
-            }
+            const std::string text = json::write_pretty(value);
             if (auto written = write_store_file(data_dir / name, text); !written) {
                 return Stop{written.error()};
             }

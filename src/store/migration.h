@@ -8,7 +8,7 @@
 
 #include "base/result.h"
 
-#include <nlohmann/json.hpp>
+#include "base/json/value.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -46,7 +46,7 @@ Status copy_dir_recursive(const std::filesystem::path& from, const std::filesyst
 
 // Every string (not member name) that begins with `old_prefix`, ASCII case ignored and ending
 // on a character boundary, gets `new_prefix` in its place.
-void rewrite_path_prefix(nlohmann::json& value, std::string_view old_prefix,
+void rewrite_path_prefix(json::Value& value, std::string_view old_prefix,
                          std::string_view new_prefix);
 
 // A path as UTF-8 text; bytes that are not UTF-8 become U+FFFD.
