@@ -198,3 +198,18 @@ inline constexpr auto record_of<BirthdayFile> = record("BirthdayFile",
     key("reminded", &BirthdayFile::reminded));
 
 }  // namespace tumbleby::json
+
+namespace tumbleby {
+
+// The built-in feature flags, under the flags of flags.json and of the web service.
+inline FeatureFlags feature_flag_defaults() {
+    return {
+        {"seasonal_events_enabled", true}, {"public_uploads_enabled", true},
+        {"scenes_enabled", true},          {"pet_behaviors_enabled", true},
+        {"creator_profiles_enabled", true}, {"analytics_enabled", true},
+        {"ai_generation_enabled", false},  {"weather_enabled", true},
+        {"wallpapers_enabled", true},
+    };
+}
+
+}  // namespace tumbleby
