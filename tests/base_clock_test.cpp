@@ -168,7 +168,7 @@ TEST(SystemTimeZone, FollowsAChangedZoneFile) {
     std::filesystem::copy_file("/usr/share/zoneinfo/America/New_York", file,
                                std::filesystem::copy_options::overwrite_existing);
     ScopedTz tz((":" + file.string()).c_str());
-    const auto zone = system_time_zone();
+    const auto zone = system_time_zone(std::chrono::milliseconds{0});
     const WallTime instant = at("2026-01-15T12:00:00Z");
     EXPECT_EQ(zone->to_local(instant).utc_offset_seconds, -5 * 3600);
 

@@ -1,5 +1,6 @@
 // The strict record layer: number and string forms, the reader's messages, the record rules
 // (required keys, duplicates, unknown keys, the array form, null and absence), and whole files.
+#include "base/json/arguments.h"
 #include "base/json/file.h"
 #include "base/json/json.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <unistd.h>
 
@@ -162,6 +164,7 @@ TEST(JsonReader, NamesWhatItFoundAndWhatItExpected) {
         {R"({"count": -1})", "invalid value: integer `-1`, expected u32"},
         {R"({"count": 4294967296})", "invalid value: integer `4294967296`, expected u32"},
         {R"({"count": 4294967295})", "(read)"},
+        {R"({"count": -0})", "(read)"},
         {R"({"delta": -2147483648})", "(read)"},
         {R"({"delta": -2147483649})", "invalid value: integer `-2147483649`, expected i32"},
         {R"({"delta": 2147483648})", "invalid value: integer `2147483648`, expected i32"},
@@ -410,6 +413,38 @@ TEST(JsonWriter, OmitsOnlyTheKeysMarkedSo) {
     sample.note = "n";
     EXPECT_NE(json::write_compact(sample).find(R"("note":"n")"), std::string::npos);
     EXPECT_EQ(json::write_compact(Mode::play), R"("play")");
+}
+
+TEST(JsonArguments, WrapTheReadersMessageForTheCommand) {
+    const auto arguments = json::Value::parse(R"({"id": "c1", "count": 3.5, "view": null, "inner": {"n": 2}})");
+    struct Case {
+        std::function<Result<std::string>()> read;
+        std::string outcome;
+    };
+    const auto text = [](auto result) -> Result<std::string> {
+        if (!result) return make_error(result.error());
+        return json::write_compact(*result);
+    };
+    const Case cases[] = {
+        {[&] { return text(json::read_argument<std::string>(arguments, "remove_overlay", "id")); }, R"("c1")"},
+        {[&] { return text(json::read_argument<std::string>(arguments, "remove_overlay", "missing")); },
+         "command remove_overlay missing required key missing"},
+        {[&] { return text(json::read_argument<std::string>(arguments, "open_library", "view")); },
+         "invalid args `view` for command `open_library`: invalid type: null, expected a string"},
+        {[&] { return text(json::read_argument<std::optional<std::string>>(arguments, "open_library", "view")); }, "null"},
+        {[&] { return text(json::read_argument<std::optional<std::string>>(arguments, "open_library", "absent")); }, "null"},
+        {[&] { return text(json::read_argument<std::optional<std::int32_t>>(arguments, "birthday_play", "count")); },
+         "invalid args `count` for command `birthday_play`: invalid type: floating point `3.5`, expected i32"},
+        {[&] { return text(json::read_argument<double>(arguments, "break_snooze", "count")); }, "3.5"},
+        {[&] { return text(json::read_argument<Inner>(arguments, "stage_ready", "inner")); },
+         "invalid args `inner` for command `stage_ready`: missing field `id`"},
+        {[&] { return text(json::read_argument<std::string>(json::Value(), "quit_app", "id")); },
+         "command quit_app missing required key id"},
+    };
+    for (const auto& c : cases) {
+        const auto result = c.read();
+        EXPECT_EQ(result ? *result : result.error(), c.outcome);
+    }
 }
 
 class JsonFileTest : public ::testing::Test {

@@ -26,7 +26,7 @@ std::mutex& tz_mutex() {
 
 // The identity of the zone file the C library reads for the current TZ, so that a new zone
 // (the user moved to another one, tzdata was updated) is seen by a program that runs for days:
-// tzset() reads the file again only when the TZ text changes.
+// with TZ set, tzset() reads the file again only when the TZ text changes.
 struct ZoneFileStamp {
     bool exists = false;
     dev_t device = 0;
@@ -69,20 +69,41 @@ ZoneFileStamp current_zone_file() {
     return stamp;
 }
 
-// Makes the C library read the zone again when its file changed since the last reading. The lock
-// must be held; the stamp lives with the C library's own zone state, which is process-wide too.
-void refresh_machine_zone() {
-    static std::optional<ZoneFileStamp> last;
+// What a zone that follows the machine remembers of the zone file (the lock must be held).
+struct ZoneFileWatch {
+    std::chrono::milliseconds recheck_every{0};
+    std::optional<ZoneFileStamp> last;
+    std::optional<MonoTime> last_check;
+    std::optional<std::string> tz_seen;
+};
+
+MonoTime coarse_monotonic_now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return MonoTime{std::chrono::duration_cast<MonoTime::duration>(seconds{now.tv_sec} +
+                                                                   std::chrono::nanoseconds{now.tv_nsec})};
+}
+
+// Makes the C library read the zone again when TZ or its file changed since the last look, looking
+// at the file at most once per `recheck_every` (a look costs stat calls; tzset() itself stats
+// /etc/localtime on every call when TZ is unset). The lock must be held.
+void refresh_machine_zone(ZoneFileWatch& watch) {
+    const char* tz = getenv("TZ");
+    const std::optional<std::string> tz_now = tz ? std::optional<std::string>(tz) : std::nullopt;
+    const MonoTime now_time = coarse_monotonic_now();
+    if (watch.last_check && watch.tz_seen == tz_now && now_time - *watch.last_check < watch.recheck_every) {
+        return;
+    }
+    watch.last_check = now_time;
+    watch.tz_seen = tz_now;
     ZoneFileStamp now = current_zone_file();
-    if (last && *last != now && last->tz == now.tz) {
-        const char* tz = getenv("TZ");
-        const std::optional<std::string> saved = tz ? std::optional<std::string>(tz) : std::nullopt;
+    if (watch.last && *watch.last != now && watch.last->tz == now.tz) {
         setenv("TZ", "UTC0", 1);
         tzset();
-        if (saved) setenv("TZ", saved->c_str(), 1);
+        if (tz_now) setenv("TZ", tz_now->c_str(), 1);
         else unsetenv("TZ");
     }
-    last = std::move(now);
+    watch.last = std::move(now);
     tzset();
 }
 
@@ -90,9 +111,9 @@ void refresh_machine_zone() {
 // C library's view of the machine's zone when there is no name.
 class TzScope {
 public:
-    explicit TzScope(const std::optional<std::string>& name) {
+    TzScope(const std::optional<std::string>& name, ZoneFileWatch& watch) {
         if (!name) {
-            refresh_machine_zone();
+            refresh_machine_zone(watch);
             return;
         }
         const char* old = getenv("TZ");
@@ -196,30 +217,36 @@ LocalResolution resolve(const CivilTime& civil) {
 
 class CLibraryZone final : public TimeZone {
 public:
-    explicit CLibraryZone(std::optional<std::string> name) : name(std::move(name)) {}
+    CLibraryZone(std::optional<std::string> name, std::chrono::milliseconds recheck_every)
+        : name(std::move(name)) {
+        watch.recheck_every = recheck_every;
+    }
 
     LocalTime to_local(WallTime instant) const override {
         std::lock_guard lock(tz_mutex());
-        TzScope scope(name);
+        TzScope scope(name, watch);
         return local_reading(instant);
     }
 
     LocalResolution from_local(const CivilTime& civil) const override {
         std::lock_guard lock(tz_mutex());
-        TzScope scope(name);
+        TzScope scope(name, watch);
         return resolve(civil);
     }
 
 private:
     std::optional<std::string> name;
+    mutable ZoneFileWatch watch;  // guarded by tz_mutex()
 };
 
 }  // namespace
 
-std::unique_ptr<TimeZone> system_time_zone() { return std::make_unique<CLibraryZone>(std::nullopt); }
+std::unique_ptr<TimeZone> system_time_zone(std::chrono::milliseconds recheck_every) {
+    return std::make_unique<CLibraryZone>(std::nullopt, recheck_every);
+}
 
 std::unique_ptr<TimeZone> named_time_zone(std::string tz_name) {
-    return std::make_unique<CLibraryZone>(std::move(tz_name));
+    return std::make_unique<CLibraryZone>(std::move(tz_name), std::chrono::milliseconds{0});
 }
 
 SystemClock::SystemClock() : zone(system_time_zone()) {}

@@ -43,8 +43,10 @@ public:
 };
 
 // The machine's zone as the C library sees it: TZ when set, else /etc/localtime. A change of TZ
-// in the environment is picked up at the next reading.
-std::unique_ptr<TimeZone> system_time_zone();
+// in the environment is seen at the next reading; a change of the zone file behind it (the user
+// moved to another zone, tzdata was updated) at the first reading `recheck_every` after the
+// last look at the file.
+std::unique_ptr<TimeZone> system_time_zone(std::chrono::milliseconds recheck_every = std::chrono::seconds{1});
 
 // A zone by TZ name ("America/New_York", "UTC", or a POSIX rule such as "<+03>-3"), whatever
 // the machine's zone is. Meant for tests: each reading briefly sets TZ under a lock that every

@@ -84,13 +84,13 @@ struct Codec<R> {
 
     static void read(detail::Cursor& cursor, R& out) {
         try {
-            detail::Item& head = cursor.next();
+            const detail::Item& head = cursor.next();
             if (head.kind == detail::Kind::begin_object) {
                 read_object(cursor, out);
             } else if (head.kind == detail::Kind::begin_array) {
-                read_array(cursor, out);
+                read_array(cursor, out, head.count);
             } else {
-                detail::fail_invalid_type(head, expected());
+                detail::fail_invalid_type(cursor, head, expected());
             }
         } catch (detail::Failure& failure) {
             if (failure.record.empty()) failure.record = kSpec.name;
@@ -156,8 +156,7 @@ private:
         std::uint64_t seen = 0;
         std::size_t hint = 0;
         while (cursor.peek().kind != detail::Kind::end_object) {
-            const detail::Item& name = cursor.next();
-            const std::size_t index = find(name.text, hint);
+            const std::size_t index = find(cursor.text(cursor.next()), hint);
             if (index == kSize) {
                 cursor.skip_value();
                 continue;
@@ -176,12 +175,10 @@ private:
         }
     }
 
-    static void read_array(detail::Cursor& cursor, R& out) {
+    static void read_array(detail::Cursor& cursor, R& out, std::size_t count) {
+        if (count > kSize) detail::fail_invalid_length(count, length_expected());
         std::size_t index = 0;
-        for (; cursor.peek().kind != detail::Kind::end_array; ++index) {
-            if (index == kSize) detail::fail_invalid_length(index + cursor.count_elements(), length_expected());
-            read_one(cursor, out, index);
-        }
+        for (; cursor.peek().kind != detail::Kind::end_array; ++index) read_one(cursor, out, index);
         cursor.next();
         if (index < kSize && (kRequiredMask >> index) != 0) detail::fail_invalid_length(index, length_expected());
     }

@@ -1,0 +1,1 @@
+tumbleby_benchmark(base_bench SOURCES base_bench.cpp DEPS tumbleby_base)
