@@ -84,6 +84,15 @@ TEST(Loading, ASecondStartKeepsWhatTheFirstMade) {
     EXPECT_EQ(read_text(f.dir / "settings.json"), settings) << "not written again";
 }
 
+TEST(Loading, AByteOrderMarkBeforeTheRecordIsDropped) {
+    LoadFixture f;
+    f.file("install.json", std::string("\xEF\xBB\xBF") + kInstall);
+    LoadedState state = f.load();
+    EXPECT_FALSE(state.first_run);
+    EXPECT_EQ(state.records.install.install_id, "id-1");
+    EXPECT_EQ(f.log, "");
+}
+
 TEST(Loading, AnInstallFileWithoutIdGetsOneWithoutAFirstRun) {
     LoadFixture f;
     f.file("install.json", "{}");
@@ -114,10 +123,11 @@ TEST(Loading, ABrokenStoreIsCopiedAsideAndItsDefaultsUsed) {
         SCOPED_TRACE(c.file);
         LoadFixture f;
         f.file(c.file, c.content);
-        LoadedState state = f.load();
-        EXPECT_THAT(f.log, HasSubstr("could not parse " + (f.dir / c.file).string() + ": "));
         fs::path broken = f.dir / c.file;
         broken.replace_extension("json.broken");
+        write_text(broken, "an earlier copy");
+        LoadedState state = f.load();
+        EXPECT_THAT(f.log, HasSubstr("could not parse " + (f.dir / c.file).string() + ": "));
         EXPECT_EQ(read_text(broken), c.content) << "byte for byte";
         const PersistentRecords& r = state.records;
         EXPECT_EQ(r.overlays, default_overlays_file());
