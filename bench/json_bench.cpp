@@ -1,6 +1,6 @@
 // Reading and writing an overlays.json of 200 placed characters, each with a full character
-// definition, and settings.json; nlohmann's own DOM parse and dump of the same text as a
-// yardstick.
+// definition, and settings.json; nlohmann's own DOM parse and dump of the same text, and its
+// bare SAX parse (the floor for any reader on its lexer), as yardsticks.
 #include "base/json/json.h"
 #include "types/app_settings.h"
 #include "types/overlays.h"
@@ -123,6 +123,33 @@ void BM_NlohmannParseOverlays(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_NlohmannParseOverlays)->Unit(benchmark::kMillisecond);
+
+// The floor: nlohmann's lexer and parser alone, with a handler that keeps nothing.
+struct DiscardingHandler {
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool number_integer(std::int64_t) { return true; }
+    bool number_unsigned(std::uint64_t) { return true; }
+    bool number_float(double, const std::string&) { return true; }
+    bool string(std::string&) { return true; }
+    bool binary(json::Value::binary_t&) { return true; }
+    bool start_object(std::size_t) { return true; }
+    bool key(std::string&) { return true; }
+    bool end_object() { return true; }
+    bool start_array(std::size_t) { return true; }
+    bool end_array() { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+};
+
+void BM_NlohmannSaxOnlyOverlays(benchmark::State& state) {
+    const std::string& text = sample_text();
+    for (auto _ : state) {
+        DiscardingHandler handler;
+        benchmark::DoNotOptimize(json::Value::sax_parse(text.begin(), text.end(), &handler));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_NlohmannSaxOnlyOverlays)->Unit(benchmark::kMillisecond);
 
 void BM_NlohmannDumpOverlays(benchmark::State& state) {
     const json::Value value = json::Value::parse(sample_text());

@@ -53,10 +53,25 @@ struct Outer {
     bool operator==(const Outer&) const = default;
 };
 
+// A partial change: every key may be missing from an object, but the array form must give
+// the first two.
+struct Patch {
+    std::optional<double> x;
+    std::optional<bool> mirror;
+    std::optional<std::optional<std::string>> note;
+    bool operator==(const Patch&) const = default;
+};
+
 }  // namespace
 }  // namespace tumbleby
 
 namespace tumbleby::json {
+
+template <>
+inline constexpr auto record_of<Patch> = record("Patch",
+    key("x", &Patch::x, array_required, omit_empty),
+    key("mirror", &Patch::mirror, omit_empty, array_required),
+    key("note", &Patch::note, omit_empty));
 
 template <>
 inline constexpr auto enum_names<Mode> = names<Mode>({{Mode::edit, "edit"}, {Mode::play, "play"}});
@@ -267,6 +282,25 @@ TEST(JsonRecord, ReportsTheFirstMissingRequiredKeyInTableOrder) {
     for (const auto& c : cases) {
         auto read = json::read_text<Outer>(c.text);
         EXPECT_EQ(read ? std::string("(read)") : read.message(), c.error) << c.text;
+    }
+}
+
+TEST(JsonRecord, AKeyAnObjectMayLeaveOutButTheArrayFormMustReach) {
+    struct Case {
+        const char* text;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"{}", R"({})"},
+        {R"({"x": null, "note": null})", R"({"note":null})"},
+        {"[]", "invalid length 0, expected struct Patch with 3 elements"},
+        {"[1]", "invalid length 1, expected struct Patch with 3 elements"},
+        {"[null, null]", R"({})"},
+        {R"([1, true, "n"])", R"({"x":1.0,"mirror":true,"note":"n"})"},
+    };
+    for (const auto& c : cases) {
+        auto read = json::read_text<Patch>(c.text);
+        EXPECT_EQ(read ? json::write_compact(*read) : read.message(), c.outcome) << c.text;
     }
 }
 

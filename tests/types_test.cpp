@@ -673,5 +673,41 @@ TEST(RecordRoundTrip, WhatIsWrittenReadsBackEqualAndWritesTheSameBytes) {
     }
 }
 
+// Damaged files: a few bytes deleted, inserted or replaced. The reader must either read the
+// text (and then what it read writes and reads back the same) or say why not; it never reads
+// past the text or the tape.
+TEST(RecordRoundTrip, DamagedTextsReadOrFailWithAMessage) {
+    RandomRecords make(20261218);
+    std::mt19937_64 random(42);
+    const char kBytes[] = "{}[]\",:0123456789.eE+-tfnul \n\\\xC3\xA7\xFF";
+    for (int i = 0; i < 200; ++i) {
+        std::string text = i % 2 ? settings_text(make.settings()) : overlays_text(make.overlays());
+        for (int edits = 1 + static_cast<int>(random() % 3); edits > 0 && !text.empty(); --edits) {
+            const std::size_t at = random() % text.size();
+            const char byte = kBytes[random() % (sizeof kBytes - 1)];
+            switch (random() % 3) {
+                case 0: text.erase(at, 1 + random() % 4); break;
+                case 1: text.insert(at, 1, byte); break;
+                default: text[at] = byte; break;
+            }
+        }
+        if (i % 2) {
+            auto read = parse_app_settings(text);
+            if (read) {
+                EXPECT_EQ(parse_app_settings(settings_text(*read)).value(), *read);
+            } else {
+                EXPECT_FALSE(read.message().empty());
+            }
+        } else {
+            auto read = parse_overlays_file(text);
+            if (read) {
+                EXPECT_EQ(overlays_text(parse_overlays_file(overlays_text(*read)).value()), overlays_text(*read));
+            } else {
+                EXPECT_FALSE(read.message().empty());
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tumbleby

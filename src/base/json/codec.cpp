@@ -17,7 +17,13 @@ void Codec<Value>::read(detail::Cursor& cursor, Value& out) {
             auto& members = out.get_ref<Value::object_t&>();
             while (cursor.peek().kind != detail::Kind::end_object) {
                 const std::string_view key = cursor.text(cursor.next());
-                read(cursor, members[std::string(key)]);  // a repeated key keeps its last value
+                // The files this program writes hold keys in ascending order: each one goes at
+                // the end without a search. A repeated key is read again over its first value.
+                const auto slot = members.empty() || members.rbegin()->first < key
+                                      ? members.emplace_hint(members.end(), std::piecewise_construct,
+                                                             std::forward_as_tuple(key), std::forward_as_tuple())
+                                      : members.try_emplace(std::string(key)).first;
+                read(cursor, slot->second);
             }
             cursor.next();
             return;

@@ -231,8 +231,10 @@ std::optional<DecodeError> parse_text(std::string_view text, Tape& tape) {
     // nlohmann's lexer would skip a byte-order mark by itself; stripping one is the caller's
     // decision, so the reader refuses it as any other stray byte.
     if (text.substr(0, 3) == "\xEF\xBB\xBF") return DecodeError{"expected value", {}, {}, TextPosition{1, 1}};
-    tape.items.reserve(text.size() / 12 + 4);
-    tape.arena.reserve(text.size() / 2);
+    // Room enough that neither grows for any ordinary text (the arena never outgrows the
+    // text): untouched pages of a large reservation cost nothing, growing copies everything.
+    tape.items.reserve(text.size() / 2 + 2);
+    tape.arena.reserve(text.size());
     TapeBuilder builder(text, tape);
     const bool ok = Value::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json,
                                      /*strict=*/true, /*ignore_comments=*/false);
