@@ -78,9 +78,13 @@ std::string clean_input(std::string_view raw) {
     while (!raw.empty() && is_c0_or_space(raw.front())) raw.remove_prefix(1);
     while (!raw.empty() && is_c0_or_space(raw.back())) raw.remove_suffix(1);
     std::string out;
-    out.reserve(raw.size());
-    for (char c : raw) {
-        if (c != '\t' && c != '\n' && c != '\r') out.push_back(c);
+    if (raw.find_first_of("\t\n\r") == std::string_view::npos) {
+        out.assign(raw);
+    } else {
+        out.reserve(raw.size());
+        for (char c : raw) {
+            if (c != '\t' && c != '\n' && c != '\r') out.push_back(c);
+        }
     }
     if (!detail::is_valid_utf8(out)) out = detail::to_valid_utf8(out);
     return out;
@@ -116,6 +120,16 @@ private:
         return from <= input.size() ? std::string_view(input).substr(from) : std::string_view();
     }
     bool special() const { return special_scheme; }
+    // The states that copy bytes into a component take a whole run at once; these find
+    // where the run ends (the next byte that changes state, or the end).
+    std::string_view span(std::ptrdiff_t from, std::size_t to) const {
+        return std::string_view(input).substr(static_cast<std::size_t>(from), to - static_cast<std::size_t>(from));
+    }
+    std::size_t find_first_of(std::ptrdiff_t from, const char* stops) const {
+        const std::size_t end = input.find_first_of(stops, static_cast<std::size_t>(from));
+        return end == std::string::npos ? input.size() : end;
+    }
+    std::size_t find_path_end(std::ptrdiff_t from) const { return find_first_of(from, special() ? "/\\?#" : "/?#"); }
     void shorten_path();
     void copy_base_authority();
 
@@ -460,7 +474,9 @@ Result<Url> Parser::run() {
                         state = State::fragment;
                     }
                 } else {
-                    detail::append_encoded(buffer, static_cast<unsigned char>(c), EncodeSet::path);
+                    const std::size_t end = find_path_end(p);
+                    detail::append_encoded(buffer, span(p, end), EncodeSet::path);
+                    p = static_cast<std::ptrdiff_t>(end) - 1;
                 }
                 break;
 
@@ -472,7 +488,9 @@ Result<Url> Parser::run() {
                     u().fragment.emplace();
                     state = State::fragment;
                 } else if (c != kEof) {
-                    detail::append_encoded(u().path[0], static_cast<unsigned char>(c), EncodeSet::c0_control);
+                    const std::size_t end = find_first_of(p, "?#");
+                    detail::append_encoded(u().path[0], span(p, end), EncodeSet::c0_control);
+                    p = static_cast<std::ptrdiff_t>(end) - 1;
                 }
                 break;
 
@@ -481,13 +499,18 @@ Result<Url> Parser::run() {
                     u().fragment.emplace();
                     state = State::fragment;
                 } else if (c != kEof) {
-                    detail::append_encoded(*u().query, static_cast<unsigned char>(c),
+                    const std::size_t end = find_first_of(p, "#");
+                    detail::append_encoded(*u().query, span(p, end),
                                            special() ? EncodeSet::special_query : EncodeSet::query);
+                    p = static_cast<std::ptrdiff_t>(end) - 1;
                 }
                 break;
 
             case State::fragment:
-                if (c != kEof) detail::append_encoded(*u().fragment, static_cast<unsigned char>(c), EncodeSet::fragment);
+                if (c != kEof) {
+                    detail::append_encoded(*u().fragment, span(p, input.size()), EncodeSet::fragment);
+                    p = n - 1;
+                }
                 break;
         }
         if (p >= n) break;
