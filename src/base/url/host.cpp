@@ -338,8 +338,13 @@ Result<Host> parse_host(std::string_view input, bool opaque) {
     }
     if (opaque) return parse_opaque_host(input);
     if (input.empty()) return make_error("empty host");
-    const std::string domain = detail::percent_decode(input);
-    if (!detail::is_valid_utf8(domain)) return make_error("invalid host");
+    std::string decoded;
+    std::string_view domain = input;
+    if (input.find('%') != std::string_view::npos) {
+        decoded = detail::percent_decode(input);
+        if (!detail::is_valid_utf8(decoded)) return make_error("invalid host");
+        domain = decoded;
+    }
     auto ascii = detail::domain_to_ascii(domain);
     if (!ascii) return std::move(ascii).take_error();
     Host host;

@@ -1,6 +1,11 @@
 // Domain to ASCII. libidn2 does the UTS #46 mapping, normalisation and Punycode; it is handed
 // one label at a time so that its DNS length limits (which browsers do not apply) only see
 // single labels, and pure-ASCII labels never reach it at all.
+//
+// Where libidn2 is stricter than browsers, a label that holds non-ASCII text fails: symbols
+// and emoji that IDNA2008 disallows (U+2603, U+2615), "--" in the third and fourth place or a
+// leading or trailing "-", and labels longer than 63 bytes once encoded. Failing such a host
+// is the safe side for every check built on the parser.
 #include "base/url/host.h"
 
 #include <idn2.h>

@@ -310,7 +310,9 @@ Result<Url> Parser::run() {
                     buffer.clear();
                     state = State::host;
                 } else {
-                    buffer.push_back(static_cast<char>(c));
+                    const std::size_t end = find_first_of(p, special() ? "@/?#\\" : "@/?#");
+                    buffer.append(span(p, end));
+                    p = static_cast<std::ptrdiff_t>(end) - 1;
                 }
                 break;
 
@@ -334,10 +336,13 @@ Result<Url> Parser::run() {
                     }
                     buffer.clear();
                     state = State::path_start;
-                } else {
-                    if (c == '[') inside_brackets = true;
-                    if (c == ']') inside_brackets = false;
+                } else if (c == '[' || c == ']') {
+                    inside_brackets = c == '[';
                     buffer.push_back(static_cast<char>(c));
+                } else {
+                    const std::size_t end = find_first_of(p + 1, special() ? ":[]/?#\\" : ":[]/?#");
+                    buffer.append(span(p, end));
+                    p = static_cast<std::ptrdiff_t>(end) - 1;
                 }
                 break;
 
