@@ -4,6 +4,7 @@
 #include "platform/fake/credentials.h"
 #include "store/loading.h"
 #include "store/settings_repair.h"
+#include "support/credential_calls.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -40,11 +41,7 @@ struct LoadFixture {
     void put_secret(const std::string& install_id, const std::string& secret) {
         credentials.put(kService, "account-token:" + install_id, secret);
     }
-    int gets() {
-        int count = 0;
-        for (const auto& call : credentials.calls()) count += call.kind == CredentialCall::Kind::get;
-        return count;
-    }
+    int gets() { return test_support::count_calls(credentials, CredentialCall::Kind::get); }
 };
 
 constexpr const char* kInstall = R"({"installId":"id-1","firstRunAt":"2025-05-05T10:00:00.000Z","tipsShown":true,"launches":4})";

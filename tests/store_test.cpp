@@ -6,6 +6,7 @@
 #include "store/store_key.h"
 #include "base/fake_clock.h"
 #include "platform/fake/credentials.h"
+#include "support/credential_calls.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -234,11 +235,7 @@ struct CredentialFixture {
     std::optional<std::string> secret() {
         return credentials.stored("app.tumbleby.desktop", "account-token:id-1");
     }
-    int calls(CredentialCall::Kind kind) {
-        int count = 0;
-        for (const auto& call : credentials.calls()) count += call.kind == kind ? 1 : 0;
-        return count;
-    }
+    int calls(CredentialCall::Kind kind) { return test_support::count_calls(credentials, kind); }
 };
 
 TEST(CredentialStep, TheEntryHoldsTheCompactSecretAndIsWrittenOnlyOnChange) {

@@ -5,6 +5,7 @@
 #include "store/records.h"
 #include "store/save_worker.h"
 #include "store/store_writer.h"
+#include "support/credential_calls.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -49,11 +50,7 @@ struct WriterFixture {
         writer.save(records, key);
         return ::testing::internal::GetCapturedStderr();
     }
-    int calls(CredentialCall::Kind kind) {
-        int count = 0;
-        for (const auto& call : credentials.calls()) count += call.kind == kind;
-        return count;
-    }
+    int calls(CredentialCall::Kind kind) { return test_support::count_calls(credentials, kind); }
 };
 
 TEST(AccountSave, TheTokenGoesToTheCredentialStoreNeverToTheFile) {
