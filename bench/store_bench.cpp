@@ -43,7 +43,7 @@ PersistentRecords typical_records() {
 void BM_RequestSave(benchmark::State& state) {
     SaveChannelEnds channel = make_save_channel();
     for (auto _ : state) {
-        channel.sender.send(StoreKey::overlays);
+        channel.sender.request_save(StoreKey::overlays);
         if (channel.receiver->take_waiting().size() > 1000) state.SkipWithError("queue grew");
     }
 }

@@ -256,8 +256,8 @@ TEST(SavePipeline, RequestsOfABurstReachTheDiskOnceEach) {
     SaveChannelEnds channel = make_save_channel();
     NamedThread worker = start_save_worker(runtime, channel.receiver,
                                            [&](StoreKey key) { f.writer.save(counting, key); });
-    for (int i = 0; i < 3; ++i) channel.sender.send(StoreKey::overlays);
-    channel.sender.send(StoreKey::settings);
+    for (int i = 0; i < 3; ++i) channel.sender.request_save(StoreKey::overlays);
+    channel.sender.request_save(StoreKey::settings);
     ASSERT_TRUE(runtime.wait_for_pending_timers(1, std::chrono::seconds(10)));
     EXPECT_FALSE(fs::exists(f.dir / "overlays.json"));
     clock.advance(kSaveBatchDelay);
