@@ -179,8 +179,13 @@ bool lay_out(const Value& value, Tape& tape, std::size_t depth) {
             return true;
         case Value::value_t::number_integer: {
             const auto number = value.get<std::int64_t>();
-            item().kind = number < 0 ? Kind::integer : Kind::unsigned_integer;
-            item().integer = number;
+            if (number < 0) {
+                item().kind = Kind::integer;
+                item().integer = number;
+            } else {
+                item().kind = Kind::unsigned_integer;
+                item().unsigned_integer = static_cast<std::uint64_t>(number);
+            }
             return true;
         }
         case Value::value_t::number_unsigned:

@@ -46,6 +46,8 @@ struct Item {
     };
 };
 
+static_assert(sizeof(Item) == 16);
+
 struct Tape {
     std::vector<Item> items;
     std::string arena;
