@@ -1,0 +1,31 @@
+# Helpers for the desktop-services checks; sourced by each check script.
+
+# start_probe NAME COMMAND...: runs a program with its output on a descriptor; sets
+# ${NAME}_fd and ${NAME}_pid. The program is ended by its process id on exit.
+started_pids=()
+start_probe() {
+    local name=$1 fd
+    shift
+    exec {fd}< <(exec "$@" 2>&1)
+    printf -v "${name}_fd" '%s' "$fd"
+    printf -v "${name}_pid" '%s' "$!"
+    started_pids+=("$!")
+}
+end_probes() {
+    for pid in "${started_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+}
+trap end_probes EXIT
+
+# expect_line FD GLOB [SECONDS]: reads lines until one matches the glob; fails after the time
+# limit (15 s by default). The matching line is left in $line.
+expect_line() {
+    local fd=$1 pattern=$2 deadline=$((SECONDS + ${3:-15}))
+    while ((SECONDS < deadline)); do
+        if ! IFS= read -r -t "$((deadline - SECONDS))" -u "$fd" line; then break; fi
+        echo "  saw: $line"
+        # shellcheck disable=SC2053
+        if [[ $line == $pattern ]]; then return 0; fi
+    done
+    echo "FAIL: no line matching '$pattern'" >&2
+    return 1
+}
