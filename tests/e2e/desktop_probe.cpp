@@ -1,7 +1,7 @@
 // A small program on the desktop services, for the end-to-end checks under Xvfb: each mode
 // uses one facility and prints, one line each, what the facility reported.
 //
-//   desktop_probe tray xembed|sni|auto    tray icon with a menu; clicks and choices
+//   desktop_probe tray                    tray icon with a menu; clicks and choices
 //   desktop_probe context-menu            a context menu at the pointer; the choice
 //   desktop_probe notify TITLE BODY       one notification
 //   desktop_probe shortcut ACCELERATOR    a global shortcut; presses and releases
@@ -11,9 +11,12 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/linux/credentials.h"
+#include "platform/linux/desktop_services.h"
+#include "platform/linux/event_loop.h"
 #include "platform/linux/menus.h"
 #include "platform/linux/notifications.h"
 #include "platform/linux/shortcuts.h"
@@ -73,34 +76,43 @@ void watch_embedding() {
     }, nullptr);
 }
 
-int run_tray(const std::string& protocol_name) {
-    GtkMenus menus;
-    menus.set_event_hook([](const std::string& id) {
+// Through the desktop services, as the program uses them: the icon is made, given its menu
+// and tooltip from a worker thread, and the services hand that to the main loop.
+int run_tray() {
+    GtkEventLoop loop;
+    auto services = make_desktop_services(loop);
+    services->menus().set_event_hook([&loop](const std::string& id) {
         say("menu " + id);
-        if (id == "tray|quit") gtk_main_quit();
+        if (id == "tray|quit") loop.request_exit(0);
     });
-    const TrayProtocol protocol = protocol_name == "xembed" ? TrayProtocol::xembed
-                                  : protocol_name == "sni"  ? TrayProtocol::status_notifier
-                                                            : TrayProtocol::automatic;
-    auto host = make_tray_host(menus, protocol);
-    TrayOptions options;
-    options.id = "tumbleby-tray";
-    options.tooltip = "Tumbleby";
-    options.icon_path = std::getenv("PROBE_ICON") != nullptr ? std::getenv("PROBE_ICON") : "";
-    options.menu = probe_menu();
-    options.on_click = [](const TrayClick& click) {
-        say(std::string("click ") + button_name(click.button) + (click.state == ButtonState::down ? " down" : " up"));
-    };
-    auto tray = host->create_tray(std::move(options));
-    if (!tray) {
-        say("tray failed: " + tray.error());
-        return 1;
-    }
-    const TrayCapabilities caps = (*tray)->capabilities();
-    say("tray host=" + caps.host + " click=" + (caps.click ? "yes" : "no") + " tooltip=" + (caps.tooltip ? "yes" : "no"));
-    if (caps.host == "XEmbed") watch_embedding();
-    gtk_main();
-    return 0;
+    std::unique_ptr<Tray> tray;
+    std::thread worker([&] {
+        TrayOptions options;
+        options.id = "tumbleby-tray";
+        options.tooltip = "Tumbleby";
+        options.icon_path = std::getenv("PROBE_ICON") != nullptr ? std::getenv("PROBE_ICON") : "";
+        options.menu = Menu{{menu_item("tray|placeholder", "Placeholder")}};
+        options.on_click = [](const TrayClick& click) {
+            say(std::string("click ") + button_name(click.button) + (click.state == ButtonState::down ? " down" : " up"));
+        };
+        auto made = services->trays().create_tray(std::move(options));
+        if (!made) {
+            say("tray failed: " + made.error());
+            loop.request_exit(1);
+            return;
+        }
+        tray = std::move(*made);
+        auto menu_set = tray->set_menu(probe_menu());
+        auto tooltip_set = tray->set_tooltip("Tumbleby · Hidden during fullscreen");
+        if (!menu_set || !tooltip_set) say("tray update failed");
+        const TrayCapabilities caps = tray->capabilities();
+        say("tray host=" + caps.host + " click=" + (caps.click ? "yes" : "no") +
+            " tooltip=" + (caps.tooltip ? "yes" : "no"));
+        if (caps.host == "XEmbed") loop.post_main(watch_embedding);
+    });
+    const int code = loop.run();
+    worker.join();
+    return code;
 }
 
 gboolean pop_up_on_map(GtkWidget* mapped, GdkEvent*, gpointer data) {
@@ -212,7 +224,7 @@ int main(int argc, char** argv) {
         say("no display");
         return 1;
     }
-    if (mode == "tray" && argc == 3) return run_tray(argv[2]);
+    if (mode == "tray") return run_tray();
     if (mode == "context-menu") return run_context_menu();
     if (mode == "shortcut" && argc == 3) return run_shortcut(argv[2]);
     return 2;

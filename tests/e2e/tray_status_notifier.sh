@@ -8,7 +8,7 @@ watcher=$2
 
 start_probe watcher "$watcher" "Open Tumbleby"
 expect_line "$watcher_fd" "watcher ready"
-start_probe tray "$probe" tray auto
+start_probe tray "$probe" tray
 expect_line "$tray_fd" "tray host=StatusNotifierItem click=no tooltip=no"
 expect_line "$watcher_fd" "item *"
 expect_line "$watcher_fd" "clicked Open Tumbleby"

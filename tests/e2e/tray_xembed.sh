@@ -7,7 +7,7 @@ probe=$1
 
 icon="$E2E_SESSION_DIR/icon.png"
 convert -size 24x24 xc:orange "$icon"
-start_probe tray env PROBE_ICON="$icon" "$probe" tray auto
+start_probe tray env PROBE_ICON="$icon" "$probe" tray
 expect_line "$tray_fd" "tray host=XEmbed click=yes tooltip=yes"
 expect_line "$tray_fd" "embedded *"
 read -r _ x y <<<"$line"
