@@ -32,3 +32,6 @@ list(FILTER services_e2e INCLUDE REGEX "^e2e_services_")
 set_tests_properties(${services_e2e} PROPERTIES
   LABELS e2e TIMEOUT 120
   ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+add_test(NAME e2e_services_deep_link_entry
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/deep_link_entry.sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:url_recorder>)
+set_tests_properties(e2e_services_deep_link_entry PROPERTIES LABELS e2e TIMEOUT 60)
