@@ -3,6 +3,7 @@
 //
 //   desktop_probe tray                    tray icon with a menu; clicks and choices
 //   desktop_probe context-menu            a context menu at the pointer; the choice
+//   desktop_probe file-dialog single|multiple   the open-file dialog; the answer
 //   desktop_probe notify TITLE BODY       one notification
 //   desktop_probe shortcut ACCELERATOR    a global shortcut; presses and releases
 //   desktop_probe instance ARGS...        single instance; forwarded second launches
@@ -190,6 +191,25 @@ int run_instance(const char* program, int argc, char** argv) {
     return 0;
 }
 
+// Through the desktop services: asked from a worker thread, answered on the main thread.
+int run_file_dialog(bool multiple) {
+    GtkEventLoop loop;
+    auto services = make_desktop_services(loop);
+    std::thread worker([&] {
+        OpenFileOptions options{"Add Media", "Media", {"png", "gif"}, multiple};
+        services->file_dialog().open_files(options, [&loop](std::vector<std::string> paths) {
+            std::string line = "picked " + std::to_string(paths.size());
+            for (const std::string& path : paths) line += " [" + path + "]";
+            say(line);
+            loop.request_exit(0);
+        });
+        say("dialog asked");
+    });
+    const int code = loop.run();
+    worker.join();
+    return code;
+}
+
 int run_secret(const std::string& service, const std::string& user) {
     auto store = make_credential_store();
     auto entry = store->open(service, user);
@@ -226,6 +246,7 @@ int main(int argc, char** argv) {
     }
     if (mode == "tray") return run_tray();
     if (mode == "context-menu") return run_context_menu();
+    if (mode == "file-dialog" && argc == 3) return run_file_dialog(std::string(argv[2]) == "multiple");
     if (mode == "shortcut" && argc == 3) return run_shortcut(argv[2]);
     return 2;
 }

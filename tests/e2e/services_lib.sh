@@ -29,3 +29,19 @@ expect_line() {
     echo "FAIL: no line matching '$pattern'" >&2
     return 1
 }
+
+# press_until FD GLOB KEY [TRIES]: presses KEY until a line matching GLOB arrives, waiting up to
+# a second for it after each press (a dialog may still be checking what was typed).
+press_until() {
+    local fd=$1 pattern=$2 key=$3 tries=${4:-15}
+    for ((try = 0; try < tries; try++)); do
+        xdotool key "$key"
+        while IFS= read -r -t 1 -u "$fd" line; do
+            echo "  saw: $line"
+            # shellcheck disable=SC2053
+            if [[ $line == $pattern ]]; then return 0; fi
+        done
+    done
+    echo "FAIL: no line matching '$pattern' after $tries presses of $key" >&2
+    return 1
+}
