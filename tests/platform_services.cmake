@@ -20,7 +20,7 @@ target_compile_options(status_notifier_watcher PRIVATE ${TUMBLEBY_WARNINGS})
 target_link_libraries(status_notifier_watcher PRIVATE tumbleby_platform_linux)
 
 set(services_session ${CMAKE_CURRENT_SOURCE_DIR}/e2e/services_session.sh)
-foreach(check tray_xembed context_menu notification shortcut instance secret file_dialog)
+foreach(check tray_xembed context_menu notification shortcut instance secret file_dialog file_drop)
   add_test(NAME e2e_services_${check}
     COMMAND ${services_session} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${check}.sh $<TARGET_FILE:desktop_probe>)
 endforeach()
