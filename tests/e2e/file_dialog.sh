@@ -3,9 +3,11 @@
 # answers with no path.
 set -euo pipefail
 probe=$1
-. "$(dirname "$0")/services_lib.sh"
+source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/services_lib.sh"
+e2e_session_start
 
-media="$E2E_SESSION_DIR/media"
+media="$E2E_DIR/media"
 mkdir -p "$media"
 convert -size 8x8 xc:blue "$media/Cat Photo.PNG"
 

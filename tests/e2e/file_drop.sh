@@ -3,9 +3,11 @@
 # absolute path reach the handler, and the view does not navigate to the file.
 set -euo pipefail
 probe=$1
-. "$(dirname "$0")/services_lib.sh"
+source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/services_lib.sh"
+e2e_session_start
 
-file="$E2E_SESSION_DIR/My Pal #1.gif"
+file="$E2E_DIR/My Pal #1.gif"
 convert -size 8x8 xc:green "$file"
 
 start_probe target "$probe" drop-target

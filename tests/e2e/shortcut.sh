@@ -3,7 +3,9 @@
 # same combination held by another program and an unknown key fail with their texts.
 set -euo pipefail
 probe=$1
-. "$(dirname "$0")/services_lib.sh"
+source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/services_lib.sh"
+e2e_session_start
 
 start_probe first "$probe" shortcut "CommandOrControl+Alt+K"
 expect_line "$first_fd" "registered CommandOrControl+Alt+K"
