@@ -23,6 +23,5 @@ start_probe cancel "$probe" file-dialog multiple
 expect_line "$cancel_fd" "dialog asked"
 dialog=$(timeout 15 xdotool search --sync --name "^Add Media$" | head -1)
 xdotool windowactivate --sync "$dialog"
-xdotool key Escape
-expect_line "$cancel_fd" "picked 0"
+press_until "$cancel_fd" "picked 0" Escape
 echo "file dialog: chosen path and cancel seen"
