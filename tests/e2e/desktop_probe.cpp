@@ -7,7 +7,7 @@
 //   desktop_probe drop-target             a web view taking file drops
 //   desktop_probe drag-source PATH        a window that drags one file
 //   desktop_probe notify TITLE BODY       one notification
-//   desktop_probe shortcut ACCELERATOR    a global shortcut; presses and releases
+//   desktop_probe shortcut ACCEL [NEXT]   a global shortcut; presses and releases; then NEXT
 //   desktop_probe instance ARGS...        single instance; forwarded second launches
 //   desktop_probe secret SERVICE USER     credential store round trip
 #include <gtk/gtk.h>
@@ -150,20 +150,34 @@ int run_notify(const std::string& title, const std::string& body) {
     return shown ? 0 : 1;
 }
 
-int run_shortcut(const std::string& accelerator) {
-    auto shortcuts = make_global_shortcuts();
-    if (!shortcuts) {
-        say("shortcuts failed: " + shortcuts.error());
+// Registers FIRST; after its first release, removes every registration and registers NEXT
+// instead (as a settings change does).
+int run_shortcut(const std::string& first, const std::string& next) {
+    auto made = make_global_shortcuts();
+    if (!made) {
+        say("shortcuts failed: " + made.error());
         return 1;
     }
-    auto registered = (*shortcuts)->register_shortcut(accelerator, [](ShortcutState state) {
-        say(state == ShortcutState::pressed ? "pressed" : "released");
+    static GlobalShortcuts* shortcuts = made->get();
+    static std::string replacement = next;
+    auto registered = shortcuts->register_shortcut(first, [first](ShortcutState state) {
+        say((state == ShortcutState::pressed ? "pressed " : "released ") + first);
+        if (state != ShortcutState::released || replacement.empty()) return;
+        // Registrations never change inside a handler (keybinder walks its bindings then).
+        g_idle_add([](gpointer) -> gboolean {
+            shortcuts->unregister_all();
+            auto again = shortcuts->register_shortcut(replacement, [](ShortcutState s) {
+                say((s == ShortcutState::pressed ? "pressed " : "released ") + replacement);
+            });
+            say(again ? "switched " + replacement : "register failed: " + again.error());
+            return G_SOURCE_REMOVE;
+        }, nullptr);
     });
     if (!registered) {
         say("register failed: " + registered.error());
         return 3;
     }
-    say("registered " + accelerator);
+    say("registered " + first);
     gtk_main();
     return 0;
 }
@@ -343,6 +357,6 @@ int main(int argc, char** argv) {
     if (mode == "drop-target") return run_drop_target();
     if (mode == "drag-source" && argc == 3) return run_drag_source(argv[2]);
     if (mode == "file-dialog" && argc == 3) return run_file_dialog(std::string(argv[2]) == "multiple");
-    if (mode == "shortcut" && argc == 3) return run_shortcut(argv[2]);
+    if (mode == "shortcut" && (argc == 3 || argc == 4)) return run_shortcut(argv[2], argc == 4 ? argv[3] : "");
     return 2;
 }
