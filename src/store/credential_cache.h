@@ -1,0 +1,67 @@
+// The account token's place in the credential store: one entry per install id (service
+// "app.tumbleby.desktop", user name "account-token:" + install id), whose password is the
+// compact JSON {"userId":…,"token":…}. The cache remembers what that entry is known to hold,
+// so ordinary saves of the account never touch the credential store.
+#pragma once
+
+#include "store/credentials_port.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace tumbleby::store {
+
+inline constexpr const char* kCredentialService = "app.tumbleby.desktop";
+inline constexpr const char* kCredentialUserPrefix = "account-token:";
+
+// The secret of the entry.
+struct StoredCredential {
+    std::optional<std::string> user_id;
+    std::string token;
+    bool operator==(const StoredCredential&) const = default;
+};
+
+std::string encode_stored_credential(const StoredCredential& stored);
+// None when the text is not such a record (or its token is not a text).
+std::optional<StoredCredential> decode_stored_credential(const std::string& text);
+
+// The entry of an install id; none for an empty install id (silently) and when the store
+// refuses ("credential store: {}" is logged).
+std::unique_ptr<CredentialEntry> credential_entry(CredentialStore* credentials,
+                                                  const std::string& install_id);
+
+// What the entry is known to hold: unchecked (ask the store whatever is wanted), nothing, or
+// one secret. Its mutex is a leaf lock: no other lock is taken while it is held.
+class CredentialCache {
+public:
+    enum class Kind { unchecked, none, stored };
+
+    void set_unchecked();
+    void set_none();
+    void set_stored(StoredCredential stored);
+    Kind kind() const;
+    std::optional<StoredCredential> stored() const;
+
+private:
+    friend bool move_token_to_credential_store(CredentialCache&, CredentialStore*,
+                                               const std::optional<std::string>&,
+                                               const std::optional<std::string>&,
+                                               const std::string&);
+    mutable std::mutex mutex;
+    Kind state = Kind::unchecked;
+    StoredCredential value;
+};
+
+// The credential step of the "account" save: brings the entry to hold the account's token (or
+// nothing, when the account has no token or an empty one). True when the entry is known to
+// hold it afterwards. Either way account.json is then written without the token: when the
+// store is unavailable or refuses, the token lives in memory for this run only. The token is
+// never part of a log line.
+bool move_token_to_credential_store(CredentialCache& cache, CredentialStore* credentials,
+                                    const std::optional<std::string>& token,
+                                    const std::optional<std::string>& user_id,
+                                    const std::string& install_id);
+
+}  // namespace tumbleby::store

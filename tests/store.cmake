@@ -1,0 +1,1 @@
+tumbleby_test(store_test SOURCES store_test.cpp DEPS tumbleby_store tumbleby_platform_fake)
