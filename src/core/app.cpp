@@ -1,0 +1,60 @@
+#include "core/app.h"
+
+#include "base/log.h"
+
+namespace tumbleby {
+
+void WakeSignal::signal() {
+    {
+        const std::lock_guard lock(mutex);
+        signalled = true;
+    }
+    changed.notify_all();
+}
+
+bool WakeSignal::wait_for(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex);
+    const bool woken = changed.wait_for(lock, timeout, [this] { return signalled; });
+    signalled = false;
+    return woken;
+}
+
+bool WakeSignal::pending() const {
+    const std::lock_guard lock(mutex);
+    return signalled;
+}
+
+bool RecentLinks::seen_recently(const std::string& key, MonoTime now) {
+    const std::lock_guard lock(mutex);
+    std::erase_if(entries, [now](const auto& entry) { return now - entry.second >= std::chrono::seconds{2}; });
+    for (const auto& entry : entries) {
+        if (entry.first == key) return true;
+    }
+    entries.emplace_back(key, now);
+    return false;
+}
+
+App::App(Desktop desktop, Runtime& runtime) : facilities(desktop), run_time(runtime) {}
+
+void App::manage(std::shared_ptr<Core> core) {
+    if (shared == nullptr) shared = std::move(core);
+}
+
+void App::spawn_blocking(std::function<void()> work) {
+    // The future is dropped: a packaged task's future never waits in its destructor.
+    (void)run_time.spawn_blocking([work = std::move(work)] {
+        try {
+            work();
+        } catch (const std::exception& failure) {
+            log("blocking task failed: {}", failure.what());
+        }
+    });
+}
+
+void App::exit_app(int code) { facilities.loop->request_exit(code); }
+
+void App::emit(std::string_view label, std::string_view event, std::string payload) {
+    if (facilities.transport != nullptr) facilities.transport->emit(label, event, std::move(payload));
+}
+
+}  // namespace tumbleby
