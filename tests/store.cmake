@@ -1,1 +1,3 @@
 tumbleby_test(store_test SOURCES store_test.cpp DEPS tumbleby_store tumbleby_platform_fake)
+tumbleby_test(store_loading_test SOURCES store_loading_test.cpp DEPS tumbleby_store tumbleby_platform_fake)
+tumbleby_test(store_writer_test SOURCES store_writer_test.cpp DEPS tumbleby_store tumbleby_platform_fake)

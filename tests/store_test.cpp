@@ -327,15 +327,15 @@ TEST(CredentialStep, TwoSaversOnDifferentThreadsLeaveTheNewestSecret) {
     EXPECT_EQ(f.cache.stored()->token, "tok-last");
 }
 
-TEST(StoredCredential, DecodesOnlyARecordWithAToken) {
+TEST(Stored, DecodesOnlyARecordWithAToken) {
     struct Case {
         const char* text;
-        std::optional<StoredCredential> expected;
+        std::optional<Stored> expected;
     };
     const Case cases[] = {
-        {R"({"userId":"u1","token":"t"})", StoredCredential{"u1", "t"}},
-        {R"({"userId":null,"token":"t"})", StoredCredential{std::nullopt, "t"}},
-        {R"({"token":"t"})", StoredCredential{std::nullopt, "t"}},
+        {R"({"userId":"u1","token":"t"})", Stored{"u1", "t"}},
+        {R"({"userId":null,"token":"t"})", Stored{std::nullopt, "t"}},
+        {R"({"token":"t"})", Stored{std::nullopt, "t"}},
         {R"({"userId":"u1"})", std::nullopt},
         {R"({"userId":1,"token":"t"})", std::nullopt},
         {"not json", std::nullopt},

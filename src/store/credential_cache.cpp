@@ -2,29 +2,16 @@
 
 #include "base/log.h"
 
-#include <nlohmann/json.hpp>
+#include "base/json/json.h"
 
 namespace tumbleby::store {
 
-std::string encode_stored_credential(const StoredCredential& stored) {
-    nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    object["userId"] = stored.user_id ? nlohmann::ordered_json(*stored.user_id) : nullptr;
-    object["token"] = stored.token;
-    return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
+std::string encode_stored_credential(const Stored& stored) { return json::write_compact(stored); }
 
-std::optional<StoredCredential> decode_stored_credential(const std::string& text) {
-    auto value = nlohmann::json::parse(text, nullptr, false);
-    if (!value.is_object()) return std::nullopt;
-    auto token = value.find("token");
-    if (token == value.end() || !token->is_string()) return std::nullopt;
-    StoredCredential stored;
-    stored.token = token->get<std::string>();
-    if (auto user = value.find("userId"); user != value.end() && !user->is_null()) {
-        if (!user->is_string()) return std::nullopt;
-        stored.user_id = user->get<std::string>();
-    }
-    return stored;
+std::optional<Stored> decode_stored_credential(const std::string& text) {
+    auto decoded = json::read_text<Stored>(text);
+    if (!decoded) return std::nullopt;
+    return std::move(decoded).value();
 }
 
 std::unique_ptr<CredentialEntry> credential_entry(CredentialStore* credentials,
@@ -48,7 +35,7 @@ void CredentialCache::set_none() {
     state = Kind::none;
 }
 
-void CredentialCache::set_stored(StoredCredential stored) {
+void CredentialCache::set_stored(Stored stored) {
     std::lock_guard lock(mutex);
     state = Kind::stored;
     value = std::move(stored);
@@ -59,7 +46,7 @@ CredentialCache::Kind CredentialCache::kind() const {
     return state;
 }
 
-std::optional<StoredCredential> CredentialCache::stored() const {
+std::optional<Stored> CredentialCache::stored() const {
     std::lock_guard lock(mutex);
     if (state != Kind::stored) return std::nullopt;
     return value;
@@ -69,8 +56,8 @@ bool move_token_to_credential_store(CredentialCache& cache, CredentialStore* cre
                                     const std::optional<std::string>& token,
                                     const std::optional<std::string>& user_id,
                                     const std::string& install_id) {
-    std::optional<StoredCredential> desired;
-    if (token && !token->empty()) desired = StoredCredential{user_id, *token};
+    std::optional<Stored> desired;
+    if (token && !token->empty()) desired = Stored{user_id, *token};
 
     // Held through the store call, so two saves make their changes one after the other.
     std::lock_guard lock(cache.mutex);

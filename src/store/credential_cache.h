@@ -5,6 +5,7 @@
 #pragma once
 
 #include "store/credentials_port.h"
+#include "types/stored_records.h"
 
 #include <memory>
 #include <mutex>
@@ -16,16 +17,9 @@ namespace tumbleby::store {
 inline constexpr const char* kCredentialService = "app.tumbleby.desktop";
 inline constexpr const char* kCredentialUserPrefix = "account-token:";
 
-// The secret of the entry.
-struct StoredCredential {
-    std::optional<std::string> user_id;
-    std::string token;
-    bool operator==(const StoredCredential&) const = default;
-};
-
-std::string encode_stored_credential(const StoredCredential& stored);
-// None when the text is not such a record (or its token is not a text).
-std::optional<StoredCredential> decode_stored_credential(const std::string& text);
+std::string encode_stored_credential(const Stored& stored);
+// None when the text is not a `Stored` record.
+std::optional<Stored> decode_stored_credential(const std::string& text);
 
 // The entry of an install id; none for an empty install id (silently) and when the store
 // refuses ("credential store: {}" is logged).
@@ -40,9 +34,9 @@ public:
 
     void set_unchecked();
     void set_none();
-    void set_stored(StoredCredential stored);
+    void set_stored(Stored stored);
     Kind kind() const;
-    std::optional<StoredCredential> stored() const;
+    std::optional<Stored> stored() const;
 
 private:
     friend bool move_token_to_credential_store(CredentialCache&, CredentialStore*,
@@ -51,7 +45,7 @@ private:
                                                const std::string&);
     mutable std::mutex mutex;
     Kind state = Kind::unchecked;
-    StoredCredential value;
+    Stored value;
 };
 
 // The credential step of the "account" save: brings the entry to hold the account's token (or

@@ -38,7 +38,13 @@ class SaveSender {
 public:
     explicit SaveSender(std::shared_ptr<SaveChannel> channel) : channel(std::move(channel)) {}
     SaveSender(SaveSender&&) = default;
-    SaveSender& operator=(SaveSender&&) = default;
+    SaveSender& operator=(SaveSender&& other) noexcept {
+        if (this != &other) {
+            if (channel) channel->close();
+            channel = std::move(other.channel);
+        }
+        return *this;
+    }
     ~SaveSender() {
         if (channel) channel->close();
     }

@@ -1,0 +1,1 @@
+tumbleby_test(types_records_test SOURCES types_records_test.cpp DEPS tumbleby_types)
