@@ -8,7 +8,9 @@ build: deps
 	cmake --preset default
 	cmake --build --preset default
 
+# The program handles "tumbleby:" links once its desktop entry is installed for the user.
 run: build
+	scripts/install-desktop-entry.sh build/tumbleby
 	./build/tumbleby
 
 # Unit tests run in the sanitizer build; the normal build is compiled too, so the program

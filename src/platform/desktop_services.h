@@ -1,0 +1,35 @@
+// The desktop services beside the windows of platform.h: tray, menus, global shortcuts,
+// notifications, the open-file dialog, launch at login, single instance, the opener and the
+// credential store. Every method may be called from any thread (the Linux backend hands GTK
+// work to the main thread) except SingleInstance::claim, which the main thread calls before
+// the loop runs; every hook and handler is called on the main thread.
+#pragma once
+
+#include "platform/autostart.h"
+#include "platform/credentials.h"
+#include "platform/file_dialog.h"
+#include "platform/menu.h"
+#include "platform/notifications.h"
+#include "platform/opener.h"
+#include "platform/shortcuts.h"
+#include "platform/single_instance.h"
+#include "platform/tray.h"
+
+namespace tumbleby::platform {
+
+class DesktopServices {
+public:
+    virtual ~DesktopServices() = default;
+
+    virtual TrayHost& trays() = 0;
+    virtual Menus& menus() = 0;
+    virtual GlobalShortcuts& shortcuts() = 0;
+    virtual Notifier& notifier() = 0;
+    virtual FileDialog& file_dialog() = 0;
+    virtual Autostart& autostart() = 0;
+    virtual SingleInstance& single_instance() = 0;
+    virtual Opener& opener() = 0;
+    virtual CredentialStore& credentials() = 0;
+};
+
+}  // namespace tumbleby::platform

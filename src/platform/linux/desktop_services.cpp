@@ -1,0 +1,176 @@
+#include "platform/linux/desktop_services.h"
+
+#include <gtk/gtk.h>
+
+#include <optional>
+
+#include "platform/linux/autostart.h"
+#include "platform/linux/credentials.h"
+#include "platform/linux/file_dialog.h"
+#include "platform/linux/menus.h"
+#include "platform/linux/notifications.h"
+#include "platform/linux/opener.h"
+#include "platform/linux/shortcuts.h"
+#include "platform/linux/single_instance.h"
+#include "platform/linux/tray.h"
+
+namespace tumbleby::platform::linux_desktop {
+
+namespace {
+
+// Runs `work` on the main thread and hands back its result, or the hand-off's failure.
+template <typename T, typename Work>
+Result<T> on_main(EventLoop& loop, Work work) {
+    std::optional<Result<T>> result;
+    auto handed = loop.call_main([&] { result.emplace(work()); }, kMainCallTimeout);
+    if (!handed) return make_error("main thread: " + handed.error());
+    return std::move(*result);
+}
+
+Status on_main_status(EventLoop& loop, const std::function<Status()>& work) {
+    Status result;
+    auto handed = loop.call_main([&] { result = work(); }, kMainCallTimeout);
+    if (!handed) return make_error("main thread: " + handed.error());
+    return result;
+}
+
+class MainThreadTray final : public Tray {
+public:
+    MainThreadTray(EventLoop& loop, std::unique_ptr<Tray> inner)
+        : loop(loop), inner(std::move(inner)), tray_id(this->inner->id()), caps(this->inner->capabilities()) {}
+
+    ~MainThreadTray() override {
+        // The icon is GTK's; it goes on the main thread, now or once the loop takes it.
+        auto* icon = inner.release();
+        loop.post_main([icon] { delete icon; });
+    }
+
+    const std::string& id() const override { return tray_id; }
+    Status set_menu(const Menu& menu) override {
+        return on_main_status(loop, [&] { return inner->set_menu(menu); });
+    }
+    Status set_tooltip(const std::string& tooltip) override {
+        return on_main_status(loop, [&] { return inner->set_tooltip(tooltip); });
+    }
+    TrayCapabilities capabilities() const override { return caps; }
+
+private:
+    EventLoop& loop;
+    std::unique_ptr<Tray> inner;
+    std::string tray_id;
+    TrayCapabilities caps;
+};
+
+class MainThreadTrayHost final : public TrayHost {
+public:
+    MainThreadTrayHost(EventLoop& loop, GtkMenus& menus) : loop(loop), inner(make_tray_host(menus)) {}
+
+    Result<std::unique_ptr<Tray>> create_tray(TrayOptions options) override {
+        auto made = on_main<std::unique_ptr<Tray>>(loop, [&] { return inner->create_tray(std::move(options)); });
+        if (!made) return std::move(made).take_error();
+        return std::unique_ptr<Tray>(std::make_unique<MainThreadTray>(loop, std::move(*made)));
+    }
+
+private:
+    EventLoop& loop;
+    std::unique_ptr<TrayHost> inner;
+};
+
+class MainThreadMenus final : public Menus {
+public:
+    explicit MainThreadMenus(EventLoop& loop) : loop(loop) {}
+
+    void set_event_hook(MenuEventHook hook) override { gtk_menus.set_event_hook(std::move(hook)); }
+    Status popup_context_menu(const Menu& menu) override {
+        return on_main_status(loop, [&] { return gtk_menus.popup_context_menu(menu); });
+    }
+    GtkMenus& native() { return gtk_menus; }
+
+private:
+    EventLoop& loop;
+    GtkMenus gtk_menus;
+};
+
+class MainThreadShortcuts final : public GlobalShortcuts {
+public:
+    explicit MainThreadShortcuts(EventLoop& loop) : loop(loop) {
+        auto made = make_global_shortcuts();
+        if (made) {
+            inner = std::move(*made);
+        } else {
+            unavailable = made.error();
+        }
+    }
+
+    Status register_shortcut(std::string_view accelerator, ShortcutHandler handler) override {
+        if (!inner) return make_error(unavailable);
+        return on_main_status(loop, [&] { return inner->register_shortcut(accelerator, std::move(handler)); });
+    }
+    void unregister_shortcut(std::string_view accelerator) override {
+        if (inner) (void)on_main_status(loop, [&] { inner->unregister_shortcut(accelerator); return Status(); });
+    }
+    void unregister_all() override {
+        if (inner) (void)on_main_status(loop, [&] { inner->unregister_all(); return Status(); });
+    }
+
+private:
+    EventLoop& loop;
+    std::unique_ptr<GlobalShortcuts> inner;
+    std::string unavailable;
+};
+
+class MainThreadFileDialog final : public FileDialog {
+public:
+    explicit MainThreadFileDialog(EventLoop& loop) : loop(loop), inner(make_file_dialog()) {}
+
+    void open_files(const OpenFileOptions& options, OpenFileCallback done) override {
+        loop.post_main([this, options, done = std::move(done)]() mutable { inner->open_files(options, std::move(done)); });
+    }
+
+private:
+    EventLoop& loop;
+    std::unique_ptr<FileDialog> inner;
+};
+
+class LinuxDesktopServices final : public DesktopServices {
+public:
+    LinuxDesktopServices(EventLoop& loop, DesktopServicesOptions options)
+        : menu_service(loop),
+          tray_host(loop, menu_service.native()),
+          shortcut_service(loop),
+          notification_service(make_notifier(options.app_name)),
+          dialog_service(loop),
+          autostart_service(make_autostart(autostart_entry_for_this_program(options.app_id, options.app_name))),
+          instance_service(make_single_instance(options.app_id)),
+          opener_service(make_opener()),
+          credential_service(make_credential_store()) {}
+
+    TrayHost& trays() override { return tray_host; }
+    Menus& menus() override { return menu_service; }
+    GlobalShortcuts& shortcuts() override { return shortcut_service; }
+    Notifier& notifier() override { return *notification_service; }
+    FileDialog& file_dialog() override { return dialog_service; }
+    Autostart& autostart() override { return *autostart_service; }
+    SingleInstance& single_instance() override { return *instance_service; }
+    Opener& opener() override { return *opener_service; }
+    CredentialStore& credentials() override { return *credential_service; }
+
+private:
+    MainThreadMenus menu_service;
+    MainThreadTrayHost tray_host;
+    MainThreadShortcuts shortcut_service;
+    std::unique_ptr<Notifier> notification_service;
+    MainThreadFileDialog dialog_service;
+    std::unique_ptr<Autostart> autostart_service;
+    std::unique_ptr<SingleInstance> instance_service;
+    std::unique_ptr<Opener> opener_service;
+    std::unique_ptr<CredentialStore> credential_service;
+};
+
+}  // namespace
+
+std::unique_ptr<DesktopServices> make_desktop_services(EventLoop& loop, DesktopServicesOptions options) {
+    return std::make_unique<LinuxDesktopServices>(loop, std::move(options));
+}
+
+}  // namespace tumbleby::platform::linux_desktop

@@ -1,0 +1,175 @@
+#include "platform/linux/tray.h"
+
+#include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator.h>
+
+#include "base/log.h"
+
+namespace tumbleby::platform::linux_desktop {
+
+namespace {
+
+// GtkStatusIcon is deprecated in GTK 3 but is the only XEmbed tray icon GTK has.
+#define TRAY_DEPRECATED(code) \
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS code; G_GNUC_END_IGNORE_DEPRECATIONS
+
+void release_menu(GtkWidget*& menu) {
+    if (menu == nullptr) return;
+    gtk_widget_destroy(menu);
+    g_object_unref(menu);
+    menu = nullptr;
+}
+
+class StatusIconTray final : public Tray {
+public:
+    StatusIconTray(GtkMenus& menus, TrayOptions options) : menus(menus), tray_id(options.id), on_click(std::move(options.on_click)) {
+        TRAY_DEPRECATED(
+            icon = options.icon_path.empty() ? gtk_status_icon_new_from_icon_name(tray_id.c_str())
+                                             : gtk_status_icon_new_from_file(options.icon_path.c_str());
+            gtk_status_icon_set_name(icon, tray_id.c_str());
+            gtk_status_icon_set_title(icon, options.tooltip.c_str());
+            gtk_status_icon_set_tooltip_text(icon, options.tooltip.c_str());
+            gtk_status_icon_set_visible(icon, TRUE))
+        menu = menus.realise(options.menu);
+        g_signal_connect(icon, "button-press-event", G_CALLBACK(on_button), this);
+        g_signal_connect(icon, "button-release-event", G_CALLBACK(on_button), this);
+    }
+
+    ~StatusIconTray() override {
+        g_signal_handlers_disconnect_by_data(icon, this);
+        TRAY_DEPRECATED(gtk_status_icon_set_visible(icon, FALSE))
+        g_object_unref(icon);
+        release_menu(menu);
+    }
+
+    const std::string& id() const override { return tray_id; }
+
+    Status set_menu(const Menu& model) override {
+        release_menu(menu);
+        menu = menus.realise(model);
+        return {};
+    }
+
+    Status set_tooltip(const std::string& tooltip) override {
+        TRAY_DEPRECATED(gtk_status_icon_set_tooltip_text(icon, tooltip.c_str()))
+        return {};
+    }
+
+    TrayCapabilities capabilities() const override { return {"XEmbed", true, true}; }
+
+private:
+    static gboolean on_button(GtkStatusIcon*, GdkEventButton* event, gpointer data) {
+        auto* self = static_cast<StatusIconTray*>(data);
+        // Double and triple clicks arrive as extra events after the ordinary presses.
+        if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) return FALSE;
+        TrayClick click;
+        switch (event->button) {
+            case GDK_BUTTON_PRIMARY: click.button = MouseButton::left; break;
+            case GDK_BUTTON_MIDDLE: click.button = MouseButton::middle; break;
+            case GDK_BUTTON_SECONDARY: click.button = MouseButton::right; break;
+            default: return FALSE;
+        }
+        click.state = event->type == GDK_BUTTON_PRESS ? ButtonState::down : ButtonState::up;
+        if (click.button == MouseButton::right && click.state == ButtonState::down && self->menu != nullptr) {
+            gtk_menu_popup_at_pointer(GTK_MENU(self->menu), reinterpret_cast<GdkEvent*>(event));
+        }
+        if (self->on_click) {
+            try {
+                self->on_click(click);
+            } catch (const std::exception& e) {
+                log("tray click: {}", e.what());
+            }
+        }
+        return FALSE;
+    }
+
+    GtkMenus& menus;
+    std::string tray_id;
+    TrayClickHandler on_click;
+    GtkStatusIcon* icon = nullptr;
+    GtkWidget* menu = nullptr;
+};
+
+// The host shows the menu itself and reports neither clicks nor a tooltip to the item.
+class IndicatorTray final : public Tray {
+public:
+    IndicatorTray(GtkMenus& menus, TrayOptions options) : menus(menus), tray_id(options.id) {
+        const std::string icon_name = options.icon_path.empty() ? tray_id : options.icon_path;
+        indicator = app_indicator_new(tray_id.c_str(), icon_name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+        app_indicator_set_title(indicator, options.tooltip.c_str());
+        menu = menus.realise(options.menu);
+        app_indicator_set_menu(indicator, GTK_MENU(menu));
+        app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+    }
+
+    ~IndicatorTray() override {
+        app_indicator_set_status(indicator, APP_INDICATOR_STATUS_PASSIVE);
+        g_object_unref(indicator);
+        release_menu(menu);
+    }
+
+    const std::string& id() const override { return tray_id; }
+
+    Status set_menu(const Menu& model) override {
+        GtkWidget* old = menu;
+        menu = menus.realise(model);
+        app_indicator_set_menu(indicator, GTK_MENU(menu));
+        release_menu(old);
+        return {};
+    }
+
+    // Hosts that show a tooltip take it from the item's title.
+    Status set_tooltip(const std::string& tooltip) override {
+        app_indicator_set_title(indicator, tooltip.c_str());
+        return {};
+    }
+
+    TrayCapabilities capabilities() const override { return {"StatusNotifierItem", false, false}; }
+
+private:
+    GtkMenus& menus;
+    std::string tray_id;
+    AppIndicator* indicator = nullptr;
+    GtkWidget* menu = nullptr;
+};
+
+class LinuxTrayHost final : public TrayHost {
+public:
+    LinuxTrayHost(GtkMenus& menus, TrayProtocol protocol) : menus(menus), protocol(protocol) {}
+
+    Result<std::unique_ptr<Tray>> create_tray(TrayOptions options) override {
+        if (options.id.empty()) return make_error("a tray icon needs an id");
+        if (gdk_display_get_default() == nullptr) return make_error("no display");
+        const bool notifier = protocol == TrayProtocol::status_notifier ||
+                              (protocol == TrayProtocol::automatic && status_notifier_watcher_present());
+        if (notifier) return std::unique_ptr<Tray>(std::make_unique<IndicatorTray>(menus, std::move(options)));
+        return std::unique_ptr<Tray>(std::make_unique<StatusIconTray>(menus, std::move(options)));
+    }
+
+private:
+    GtkMenus& menus;
+    TrayProtocol protocol;
+};
+
+}  // namespace
+
+bool status_notifier_watcher_present() {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (bus == nullptr) return false;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+        g_variant_new("(s)", "org.kde.StatusNotifierWatcher"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000,
+        nullptr, nullptr);
+    g_object_unref(bus);
+    if (reply == nullptr) return false;
+    gboolean owned = FALSE;
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+    return owned != FALSE;
+}
+
+std::unique_ptr<TrayHost> make_tray_host(GtkMenus& menus, TrayProtocol protocol) {
+    return std::make_unique<LinuxTrayHost>(menus, protocol);
+}
+
+}  // namespace tumbleby::platform::linux_desktop

@@ -1,0 +1,21 @@
+// Tray icons: a StatusNotifierItem (libayatana-appindicator) when a StatusNotifierWatcher is on
+// the session bus, a GtkStatusIcon for an XEmbed tray otherwise. The host is chosen when an
+// icon is made. Every call and every click happens on the GTK main thread.
+#pragma once
+
+#include <memory>
+
+#include "platform/linux/menus.h"
+#include "platform/tray.h"
+
+namespace tumbleby::platform::linux_desktop {
+
+enum class TrayProtocol { automatic, status_notifier, xembed };
+
+// The menus realise the tray's menu; they must outlive the host and its icons.
+std::unique_ptr<TrayHost> make_tray_host(GtkMenus& menus, TrayProtocol protocol = TrayProtocol::automatic);
+
+// True when a StatusNotifierWatcher owns its name on the session bus.
+bool status_notifier_watcher_present();
+
+}  // namespace tumbleby::platform::linux_desktop

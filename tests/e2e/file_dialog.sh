@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The open-file dialog: a typed path comes back as an absolute path, and a cancelled dialog
+# answers with no path.
+set -euo pipefail
+probe=$1
+. "$(dirname "$0")/services_lib.sh"
+
+media="$E2E_SESSION_DIR/media"
+mkdir -p "$media"
+convert -size 8x8 xc:blue "$media/Cat Photo.PNG"
+
+start_probe pick "$probe" file-dialog single
+expect_line "$pick_fd" "dialog asked"
+dialog=$(timeout 15 xdotool search --sync --name "^Add Media$" | head -1)
+xdotool windowactivate --sync "$dialog"
+xdotool key ctrl+l
+xdotool type "$media/Cat Photo.PNG"
+press_until "$pick_fd" "picked 1 \[$media/Cat Photo.PNG\]" Return
+
+start_probe cancel "$probe" file-dialog multiple
+expect_line "$cancel_fd" "dialog asked"
+dialog=$(timeout 15 xdotool search --sync --name "^Add Media$" | head -1)
+xdotool windowactivate --sync "$dialog"
+xdotool key Escape
+expect_line "$cancel_fd" "picked 0"
+echo "file dialog: chosen path and cancel seen"

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# A notification reaches the notification daemon with its title, and the body's markup
+# characters arrive escaped.
+set -euo pipefail
+probe=$1
+. "$(dirname "$0")/services_lib.sh"
+
+start_probe notify "$probe" notify "Time for a break" 'Stretch <b>now</b> & "relax"'
+expect_line "$notify_fd" "notified"
+# The history holds closed notifications only.
+dunstctl close-all
+history=$(dunstctl history)
+grep -F -q '"Time for a break"' <<<"$history" || { echo "FAIL: dunst has no such notification: $history" >&2; exit 1; }
+# Daemons read the body as markup: it must arrive as entities, shown as the text it was.
+grep -F -q '"Stretch &lt;b&gt;now&lt;/b&gt; &amp; &quot;relax&quot;"' <<<"$history" ||
+    { echo "FAIL: the body did not arrive as sent: $history" >&2; exit 1; }
+echo "notification: reached dunst"

@@ -1,0 +1,47 @@
+# Helpers for the desktop-services checks; sourced by each check script.
+
+# start_probe NAME COMMAND...: runs a program with its output on a descriptor; sets
+# ${NAME}_fd and ${NAME}_pid. The program is ended by its process id on exit.
+started_pids=()
+start_probe() {
+    local name=$1 fd
+    shift
+    exec {fd}< <(exec "$@" 2>&1)
+    printf -v "${name}_fd" '%s' "$fd"
+    printf -v "${name}_pid" '%s' "$!"
+    started_pids+=("$!")
+}
+end_probes() {
+    for pid in "${started_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+}
+trap end_probes EXIT
+
+# expect_line FD GLOB [SECONDS]: reads lines until one matches the glob; fails after the time
+# limit (15 s by default). The matching line is left in $line.
+expect_line() {
+    local fd=$1 pattern=$2 deadline=$((SECONDS + ${3:-15}))
+    while ((SECONDS < deadline)); do
+        if ! IFS= read -r -t "$((deadline - SECONDS))" -u "$fd" line; then break; fi
+        echo "  saw: $line"
+        # shellcheck disable=SC2053
+        if [[ $line == $pattern ]]; then return 0; fi
+    done
+    echo "FAIL: no line matching '$pattern'" >&2
+    return 1
+}
+
+# press_until FD GLOB KEY [TRIES]: presses KEY until a line matching GLOB arrives, waiting up to
+# a second for it after each press (a dialog may still be checking what was typed).
+press_until() {
+    local fd=$1 pattern=$2 key=$3 tries=${4:-15}
+    for ((try = 0; try < tries; try++)); do
+        xdotool key "$key"
+        while IFS= read -r -t 1 -u "$fd" line; do
+            echo "  saw: $line"
+            # shellcheck disable=SC2053
+            if [[ $line == $pattern ]]; then return 0; fi
+        done
+    done
+    echo "FAIL: no line matching '$pattern' after $tries presses of $key" >&2
+    return 1
+}
