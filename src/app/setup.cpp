@@ -6,7 +6,7 @@
 #include "core/analytics.h"
 #include "core/deep_links.h"
 #include "core/input_hooks.h"
-#include "core/interim_stores.h"
+#include "store/loading.h"
 #include "core/library_window.h"
 #include "core/run_events.h"
 #include "store/save_worker.h"
@@ -61,13 +61,17 @@ void build_tray(App& app) {
 
 Running setup_app(App& app, const SetupFacts& facts) {
     Running running;
-    Storage storage = init_storage(facts.data_dir, facts.app_version, app.clock(), app.stores);
-    log("data dir {}", facts.data_dir.string());
-    app.manage(storage.core);
+    store::LoadedState loaded =
+        store::init_storage(facts.data_dir, facts.app_version, app.clock(), app.desktop().credentials);
+    const std::vector<store::StoreKey> saves = loaded.saves_after_start;
+    auto receiver = loaded.save_channel.receiver;
+    app.manage(std::make_shared<Core>(std::move(loaded), app.clock().monotonic_now()));
     Core& core = core_state(app);
+    for (const auto key : saves) core.request_save(key);
+    log("data dir {}", facts.data_dir.string());
 
-    running.threads.push_back(store::start_save_worker(app.runtime(), storage.receiver, [&app](store::StoreKey key) {
-        save_store(core_state(app), app.stores, key);
+    running.threads.push_back(store::start_save_worker(app.runtime(), receiver, [&app](store::StoreKey key) {
+        core_state(app).save_store(key);
     }));
 
     log("distribution: {}", kDistributionFlavor);

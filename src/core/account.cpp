@@ -12,7 +12,7 @@ void set_account(App& app, AccountState account) {
     }
     // At once, not through the save worker: the call answers once the credential store and
     // account.json hold the new account.
-    auto saved = app.runtime().spawn_blocking([&app, &core] { save_store(core, app.stores, store::StoreKey::account); });
+    auto saved = app.runtime().spawn_blocking([&app, &core] { core.save_store(store::StoreKey::account); });
     saved.wait();
     push_library_state(app);
     app.pals_wake.signal();

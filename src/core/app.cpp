@@ -34,6 +34,20 @@ bool RecentLinks::seen_recently(const std::string& key, MonoTime now) {
     return false;
 }
 
+Desktop desktop_of(platform::Platform& platform, platform::DesktopServices& services) {
+    Desktop desktop;
+    desktop.loop = &platform.loop();
+    desktop.windows = &platform.windows();
+    desktop.transport = &platform.transport();
+    desktop.tray_host = &services.trays();
+    desktop.menus = &services.menus();
+    desktop.shortcuts = &services.shortcuts();
+    desktop.opener = &services.opener();
+    desktop.autostart = &services.autostart();
+    desktop.credentials = &services.credentials();
+    return desktop;
+}
+
 App::App(Desktop desktop, Runtime& runtime) : facilities(desktop), run_time(runtime) {}
 
 void App::manage(std::shared_ptr<Core> core) {

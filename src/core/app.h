@@ -13,7 +13,8 @@
 #include "base/clock.h"
 #include "base/runtime.h"
 #include "core/core.h"
-#include "core/interim_stores.h"
+#include "platform/desktop_services.h"
+#include "platform/platform.h"
 #include "platform/autostart.h"
 #include "platform/credentials.h"
 #include "platform/event_loop.h"
@@ -41,6 +42,9 @@ struct Desktop {
     platform::Autostart* autostart = nullptr;
     platform::CredentialStore* credentials = nullptr;
 };
+
+// The facilities of a platform and its desktop services (a fake one, in tests).
+Desktop desktop_of(platform::Platform& platform, platform::DesktopServices& services);
 
 // Work of other areas of the program that the shell calls at fixed points. Each starts as the
 // shell's own minimal version (see neighbours.cpp) and is replaced when its area provides it.
@@ -105,7 +109,6 @@ public:
     void emit(std::string_view label, std::string_view event, std::string payload);
 
     Neighbours neighbours = shell_neighbours();
-    StoreContext stores;
     WakeSignal pals_wake;
     RecentLinks recent_links;
     // Held from the look-up of the library window until it was shown or created.

@@ -23,11 +23,14 @@
 
 #include "base/clock.h"
 #include "base/json/value.h"
-#include "core/interim_records.h"
+#include "store/loading.h"
 #include "store/save_requests.h"
 #include "store/store_key.h"
+#include "store/store_writer.h"
 #include "types/app_settings.h"
 #include "types/overlays.h"
+#include "types/reminders.h"
+#include "types/stored_records.h"
 
 namespace tumbleby {
 
@@ -55,8 +58,15 @@ struct AutoHideState {
     std::vector<AutoHideReason> overridden;
 };
 
-// Flag name to value, ascending by name.
-using FeatureFlags = std::map<std::string, bool>;
+// The update state the update check and install keep.
+struct UpdateState {
+    bool available = false;
+    std::optional<std::string> version;
+    std::optional<std::string> notes;
+    std::optional<double> progress;
+    std::optional<std::string> error;
+    bool store = false;
+};
 
 // The mutable application data, touched only under Core's state lock.
 struct CoreState {
@@ -67,10 +77,10 @@ struct CoreState {
     bool first_run = false;
     AccountState account;
     std::uint64_t account_rev = 0;
-    json::Value library = json::Value::array();  // the imported media, as library.json holds them
-    json::Value reminders;                        // reminders.json
-    json::Value announcements;                    // announcements.json
-    json::Value birthday;                         // birthday.json
+    std::vector<LocalAsset> library;
+    RemindersFile reminders;
+    AnnouncementsFile announcements;
+    BirthdayFile birthday;
     bool manual_hidden = false;
     bool auto_hidden = false;
     AutoHideState auto_hide;
@@ -107,10 +117,10 @@ private:
     T& data;
 };
 
-class Core {
+class Core final : public store::StoreSource {
 public:
-    Core(std::filesystem::path data_dir, std::string app_version, MonoTime session_start, CoreState initial,
-         AnalyticsQueue analytics, store::SaveSender save_sender);
+    // Adopts what the stores loaded; the session starts now.
+    Core(store::LoadedState loaded, MonoTime session_start);
 
     const std::filesystem::path& data_dir() const { return dir; }
     const std::string& app_version() const { return version; }
@@ -124,6 +134,12 @@ public:
 
     // Posts the key to the save worker; never waits.
     void request_save(store::StoreKey key);
+    // save_store and flush_all_stores: on the caller's thread, with no lock of Core held.
+    void save_store(store::StoreKey key) { writer->save(*this, key); }
+    void flush_all_stores() { writer->flush_all(*this); }
+
+    // The store writer's copy of one record, under the lock that guards it.
+    store::StoreRecord copy_record(store::StoreKey key) override;
 
     // The cursor thread's wake-up, stored once that thread has started.
     void set_cursor_wake(std::function<void()> wake);
@@ -148,6 +164,7 @@ private:
     AnalyticsQueue analytics;
     std::mutex save_mutex;
     store::SaveSender sender;
+    std::unique_ptr<store::StoreWriter> writer;
     std::mutex cursor_mutex;
     std::function<void()> cursor_wake;
 };

@@ -17,9 +17,9 @@ void exit_sequence(App& app) {
     if (core.quitting.exchange(true)) return;
     const auto duration = session_duration_ms(app.clock().monotonic_now() - core.session_start());
     track_analytics_event(app, "session_end", std::nullopt, json::Value{{"durationMs", duration}});
-    flush_all_stores(core, app.stores);
+    core.flush_all_stores();
     flush_analytics_with_timeout(app);
-    save_store(core, app.stores, store::StoreKey::analytics);
+    core.save_store(store::StoreKey::analytics);
     log("bye");
 }
 

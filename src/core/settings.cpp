@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/civil_time.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "base/url/url.h"
@@ -38,24 +37,6 @@ std::string_view without_trailing_slashes(std::string_view text) {
 
 bool is_hat(std::string_view id) {
     return std::ranges::any_of(kHatIds, [&](const char* hat) { return id == hat; });
-}
-
-// Control characters: C0, DEL and the C1 range (U+0080..U+009F, two bytes C2 80..C2 9F).
-std::string without_control_characters(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7F) continue;
-        if (byte == 0xC2 && i + 1 < text.size()) {
-            const auto next = static_cast<unsigned char>(text[i + 1]);
-            if (next >= 0x80 && next <= 0x9F) {
-                ++i;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
 }
 
 void apply_break_buddy(const BreakBuddyPatch& patch, BreakBuddy& buddy) {
@@ -158,69 +139,11 @@ Status apply_patch(const SettingsPatch& patch, AppSettings& settings, int curren
 
 }  // namespace
 
-std::optional<int> parse_hhmm(std::string_view text) {
-    text = trim_white_space(text);
-    const auto colon = text.find(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    const auto number = [](std::string_view part) -> std::optional<int> {
-        if (!part.empty() && part.front() == '+') part.remove_prefix(1);
-        if (part.empty() || part.size() > 9) return std::nullopt;
-        int value = 0;
-        for (const char c : part) {
-            if (c < '0' || c > '9') return std::nullopt;
-            value = value * 10 + (c - '0');
-        }
-        return value;
-    };
-    const auto hours = number(text.substr(0, colon));
-    const auto minutes = number(text.substr(colon + 1));
-    if (!hours || !minutes || *hours >= 24 || *minutes >= 60) return std::nullopt;
-    return *hours * 60 + *minutes;
-}
-
-Result<MyBirthday> validate_birthday(const MyBirthday& birthday, int current_year) {
-    if (birthday.month < 1 || birthday.month > 12 || birthday.day < 1 ||
-        birthday.day > static_cast<std::uint32_t>(days_in_month(2000, static_cast<int>(birthday.month)))) {
-        return make_error("Not a real date");
-    }
-    if (birthday.year) {
-        const int year = *birthday.year;
-        if (year < 1900 || year > current_year) return make_error("Invalid birth year");
-        if (birthday.month == 2 && birthday.day == 29 && !is_leap_year(year)) return make_error("Invalid birth year");
-    }
-    MyBirthday cleaned = birthday;
-    const std::string visible = without_control_characters(birthday.name);
-    cleaned.name = std::string(trim_white_space(cut_to_chars(trim_white_space(visible), 40)));
-    return cleaned;
-}
-
-bool is_http_url(std::string_view text) {
-    auto parsed = url::parse(text);
-    return parsed && (parsed->scheme() == "http" || parsed->scheme() == "https") && parsed->host_record().has_value();
-}
-
-bool is_official_api_host(std::string_view text) {
-    auto parsed = url::parse(text);
-    auto official = url::parse(production_api_base_url());
-    if (!parsed || !official) return false;
-    const auto path = parsed->pathname();
-    return parsed->scheme() == "https" && parsed->host_record() && parsed->host_record() == official->host_record() &&
-           !parsed->port_number() && !parsed->has_credentials() && (path.empty() || path == "/") &&
-           !parsed->query() && !parsed->fragment();
-}
-
 void apply_short_text(const std::optional<std::string>& text, std::string& target) {
     if (!text) return;
     const std::string_view trimmed = trim_white_space(*text);
     if (trimmed.empty() || trimmed.size() > 64) return;
     target = std::string(trimmed);
-}
-
-std::vector<std::uint8_t> clean_weekdays(std::vector<std::uint8_t> days) {
-    std::erase_if(days, [](std::uint8_t day) { return day > 6; });
-    std::ranges::sort(days);
-    days.erase(std::unique(days.begin(), days.end()), days.end());
-    return days;
 }
 
 Result<bool> set_autostart(App& app, bool wanted) {

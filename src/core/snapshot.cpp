@@ -4,6 +4,19 @@
 
 #include "base/json/json.h"
 
+namespace tumbleby::json {
+
+template <>
+inline constexpr auto record_of<UpdateState> = record("UpdateState",
+    key("available", &UpdateState::available),
+    key("version", &UpdateState::version),
+    key("notes", &UpdateState::notes),
+    key("progress", &UpdateState::progress),
+    key("error", &UpdateState::error),
+    key("store", &UpdateState::store));
+
+}  // namespace tumbleby::json
+
 namespace tumbleby {
 
 namespace {
@@ -24,16 +37,6 @@ std::optional<AutoHideReason> first_reason(const AutoHideState& state) {
         if (active && !overridden) return reason;
     }
     return std::nullopt;
-}
-
-// The reminders as the page reads them; the schedules' next firings come with the reminders.
-json::Value reminders_view(const json::Value& stored) {
-    json::Value view = json::Value::object();
-    view["reminders"] = stored.contains("reminders") ? stored["reminders"] : json::Value::array();
-    view["stats"] = stored.contains("stats") ? stored["stats"] : json::Value::object();
-    view["history"] = stored.contains("history") ? stored["history"] : json::Value::array();
-    view["nextBreak"] = nullptr;
-    return view;
 }
 
 template <typename T>
@@ -99,7 +102,16 @@ std::string write_state_snapshot(const StateSnapshot& snapshot) {
     put(writer, "shortcutErrors", snapshot.shortcut_errors);
     put(writer, "update", snapshot.update);
     put(writer, "distribution", std::string("direct"));
-    put(writer, "reminders", reminders_view(snapshot.reminders));
+    // The reminders as the page reads them; the schedules' next firings and the next break
+    // come with the reminders' own code.
+    writer.key("reminders");
+    writer.begin_object();
+    put(writer, "reminders", snapshot.reminders.reminders);
+    put(writer, "stats", snapshot.reminders.stats);
+    put(writer, "history", snapshot.reminders.history);
+    writer.key("nextBreak");
+    writer.null();
+    writer.end_object();
     writer.key("announcements");
     writer.begin_array();
     writer.end_array();

@@ -22,7 +22,7 @@ struct StateSnapshot {
     bool first_run = false;
     std::vector<std::string> shortcut_errors;
     UpdateState update;
-    json::Value reminders;
+    RemindersFile reminders;
     std::optional<AutoHideReason> auto_hidden;
 };
 
