@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -57,13 +59,17 @@ sigset_t stop_signals() {
     return set;
 }
 
-void watch_stop_signals(App& app) {
-    std::thread([&app] {
+// The watcher outlives `run`; it reaches the loop through a slot that run empties before the
+// loop is destroyed.
+using LoopSlot = std::shared_ptr<std::atomic<platform::EventLoop*>>;
+
+void watch_stop_signals(LoopSlot slot) {
+    std::thread([slot] {
         const sigset_t set = stop_signals();
         int signal_number = 0;
         while (sigwait(&set, &signal_number) == 0) {
             log("signal {}: quitting", signal_number == SIGTERM ? "SIGTERM" : "SIGINT");
-            app.exit_app(0);
+            if (platform::EventLoop* loop = slot->load()) loop->request_exit(0);
         }
     }).detach();
 }
@@ -108,22 +114,25 @@ int run(std::span<const char* const> raw_args) {
 
     SystemClock clock;
     Runtime runtime(clock);
-    App app(desktop_of(**desktop, *services), runtime);
+    auto app = std::make_unique<App>(desktop_of(**desktop, *services), runtime);
 
     char cwd[4096] = {};
     const platform::SecondLaunch own{args, getcwd(cwd, sizeof cwd) != nullptr ? cwd : ""};
-    auto role = services->single_instance().claim(own, [&app](const platform::SecondLaunch& launch) {
-        if (app.has_core()) on_second_instance(app, launch.args);
+    auto role = services->single_instance().claim(own, [shell = app.get()](const platform::SecondLaunch& launch) {
+        if (shell->has_core()) on_second_instance(*shell, launch.args);
     });
     if (role && *role == platform::InstanceRole::forwarded) return 0;
 
-    install_hooks(app);
+    install_hooks(*app);
     const auto& identity = config->identity;
-    Running running = setup_app(app, {*data_dir, format_app_version(identity.version_major, identity.version_minor,
-                                                                    identity.version_patch), args});
-    watch_stop_signals(app);
+    Running running = setup_app(*app, {*data_dir, format_app_version(identity.version_major, identity.version_minor,
+                                                                     identity.version_patch), args});
+    auto slot = std::make_shared<std::atomic<platform::EventLoop*>>(&(*desktop)->loop());
+    watch_stop_signals(slot);
     const int code = (*desktop)->loop().run();
+    slot->store(nullptr);
     runtime.shutdown();
+    app.reset();  // Core goes, its save channel closes and the save worker ends
     return code;
 }
 

@@ -295,7 +295,7 @@ bool invoke_handler(App& app, platform::Invocation&& invocation) {
     if (found == index().end()) return false;
     const Command* command = found->second;
     auto call = std::make_shared<platform::Invocation>(std::move(invocation));
-    (void)app.runtime().spawn([&app, command, call] {
+    app.spawn_task([&app, command, call] {
         Answer answer = make_error("");
         try {
             const Arguments args(command->info.name, *call);

@@ -70,9 +70,10 @@ Running setup_app(App& app, const SetupFacts& facts) {
     for (const auto key : saves) core.request_save(key);
     log("data dir {}", facts.data_dir.string());
 
-    running.threads.push_back(store::start_save_worker(app.runtime(), receiver, [&app](store::StoreKey key) {
-        core_state(app).save_store(key);
-    }));
+    running.threads.push_back(
+        store::start_save_worker(app.runtime(), receiver, [weak = app.core_handle()](store::StoreKey key) {
+            if (auto core = weak.lock()) core->save_store(key);
+        }));
 
     log("distribution: {}", kDistributionFlavor);
 

@@ -11,9 +11,8 @@ void set_account(App& app, AccountState account) {
         state->account_rev += 1;
     }
     // At once, not through the save worker: the call answers once the credential store and
-    // account.json hold the new account.
-    auto saved = app.runtime().spawn_blocking([&app, &core] { core.save_store(store::StoreKey::account); });
-    saved.wait();
+    // account.json hold the new account. The command runs this body on the blocking pool.
+    core.save_store(store::StoreKey::account);
     push_library_state(app);
     app.pals_wake.signal();
 }

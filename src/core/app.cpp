@@ -54,15 +54,52 @@ void App::manage(std::shared_ptr<Core> core) {
     if (shared == nullptr) shared = std::move(core);
 }
 
+namespace {
+
+void run_guarded(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const std::exception& failure) {
+        log("task failed: {}", failure.what());
+    }
+}
+
+}  // namespace
+
+void App::begin_work() {
+    const std::lock_guard lock(work_mutex);
+    ++running_work;
+}
+
+void App::end_work() {
+    {
+        const std::lock_guard lock(work_mutex);
+        --running_work;
+    }
+    work_done.notify_all();
+}
+
+// The futures are dropped: a packaged task's future never waits in its destructor. Work the
+// pool drops at shutdown is never counted off, which only matters to wait_idle.
 void App::spawn_blocking(std::function<void()> work) {
-    // The future is dropped: a packaged task's future never waits in its destructor.
-    (void)run_time.spawn_blocking([work = std::move(work)] {
-        try {
-            work();
-        } catch (const std::exception& failure) {
-            log("blocking task failed: {}", failure.what());
-        }
+    begin_work();
+    (void)run_time.spawn_blocking([this, work = std::move(work)] {
+        run_guarded(work);
+        end_work();
     });
+}
+
+void App::spawn_task(std::function<void()> work) {
+    begin_work();
+    (void)run_time.spawn([this, work = std::move(work)] {
+        run_guarded(work);
+        end_work();
+    });
+}
+
+bool App::wait_idle(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(work_mutex);
+    return work_done.wait_for(lock, timeout, [this] { return running_work == 0; });
 }
 
 void App::exit_app(int code) { facilities.loop->request_exit(code); }

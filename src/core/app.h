@@ -98,9 +98,17 @@ public:
     void manage(std::shared_ptr<Core> core);
     bool has_core() const { return shared != nullptr; }
     Core& core() const { return *shared; }
+    // For threads that may outlive this handle (the save worker).
+    std::weak_ptr<Core> core_handle() const { return shared; }
 
     // Starts `work` on the blocking pool and returns at once.
     void spawn_blocking(std::function<void()> work);
+    // Starts `work` on the task pool and returns at once.
+    void spawn_task(std::function<void()> work);
+
+    // Waits (at most `timeout`) until no task started through this handle is still running:
+    // how a scripted run knows that a step's work has ended.
+    bool wait_idle(std::chrono::milliseconds timeout);
 
     // Asks the event loop to end with `code`; the exit sequence runs once as it ends.
     void exit_app(int code);
@@ -117,7 +125,13 @@ public:
     std::unique_ptr<platform::Tray> tray;
 
 private:
+    void begin_work();
+    void end_work();
+
     Desktop facilities;
+    std::mutex work_mutex;
+    std::condition_variable work_done;
+    size_t running_work = 0;
     Runtime& run_time;
     std::shared_ptr<Core> shared;
 };

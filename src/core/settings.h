@@ -26,7 +26,7 @@ Result<AppSettings> set_settings_body(App& app, const SettingsPatch& patch);
 // A text, trimmed, replaces the target when it is 1 to 64 bytes; otherwise nothing changes.
 void apply_short_text(const std::optional<std::string>& text, std::string& target);
 
-// The account command: replaces the account, counts the revision, saves at once, tells the
+// The account command's body (blocking pool): replaces the account, counts the revision, saves at once, tells the
 // library page and wakes the social inbox loop.
 void set_account(App& app, AccountState account);
 
