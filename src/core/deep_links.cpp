@@ -53,9 +53,8 @@ std::optional<DeepLinkTarget> parse_deep_link(std::string_view link) {
     if (!parsed || parsed->scheme() != "tumbleby" || !parsed->host_record()) return std::nullopt;
     DeepLinkTarget target;
     target.kind = ascii_lower(parsed->hostname());
-    std::string_view path = parsed->pathname();
-    std::string path_text(path);
-    std::string_view slug = path_text;
+    const std::string path = parsed->pathname();
+    std::string_view slug = path;
     while (!slug.empty() && slug.front() == '/') slug.remove_prefix(1);
     while (!slug.empty() && slug.back() == '/') slug.remove_suffix(1);
     target.slug = std::string(slug);
