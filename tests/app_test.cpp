@@ -297,6 +297,7 @@ TEST(Settings, ValuesAreCheckedClampedAndRoundedAsTheyAreApplied) {
         {{{"shortcuts", {{"toggleMode", std::string(65, 'x')}}}}, "/shortcuts/toggleMode", "CommandOrControl+Alt+L"},
         {{{"locale", "de"}}, "/locale", "tr"},
         {{{"hideWhenProjecting", true}}, "/hideWhenProjecting", true},
+        {{{"launchAtStartup", true}}, "/launchAtStartup", true},
     };
     for (const auto& c : cases) {
         const TempDir dir;
