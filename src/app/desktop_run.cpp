@@ -1,7 +1,9 @@
 // `run` on the real desktop: the configuration, the data directory, the Linux platform and its
 // services, one instance per user, the setup hook and the event loop.
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -49,14 +51,14 @@ Result<config::AppConfig> build_config_on_big_stack() {
 }
 
 // SIGTERM (a desktop logout) and SIGINT (Ctrl+C) end the program the way the tray's Quit
-// does. They are blocked in every thread (the mask is inherited by threads started later) and
-// taken by one thread that waits for them.
-sigset_t stop_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    return set;
+// does. The handler only writes the signal's number into a pipe, which one thread reads; the
+// signal mask stays as it was, so programs started from here (the web processes, a browser
+// for a link) get the usual signals. The write end is the one value a signal handler can reach.
+int stop_pipe_write_end = -1;
+
+extern "C" void on_stop_signal(int signal_number) {
+    const unsigned char number = static_cast<unsigned char>(signal_number);
+    [[maybe_unused]] const ssize_t written = ::write(stop_pipe_write_end, &number, 1);
 }
 
 // The watcher outlives `run`; it reaches the loop through a slot that run empties before the
@@ -64,11 +66,19 @@ sigset_t stop_signals() {
 using LoopSlot = std::shared_ptr<std::atomic<platform::EventLoop*>>;
 
 void watch_stop_signals(LoopSlot slot) {
-    std::thread([slot] {
-        const sigset_t set = stop_signals();
-        int signal_number = 0;
-        while (sigwait(&set, &signal_number) == 0) {
-            log("signal {}: quitting", signal_number == SIGTERM ? "SIGTERM" : "SIGINT");
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return;
+    stop_pipe_write_end = ends[1];
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    std::thread([slot, read_end = ends[0]] {
+        unsigned char number = 0;
+        while (::read(read_end, &number, 1) == 1) {
+            log("signal {}: quitting", number == SIGTERM ? "SIGTERM" : "SIGINT");
             if (platform::EventLoop* loop = slot->load()) loop->request_exit(0);
         }
     }).detach();
@@ -77,9 +87,6 @@ void watch_stop_signals(LoopSlot slot) {
 }  // namespace
 
 int run(std::span<const char* const> raw_args) {
-    const sigset_t signals = stop_signals();
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-
     std::vector<std::string> args;
     for (const char* arg : raw_args) args.emplace_back(arg != nullptr ? arg : "");
 
@@ -123,12 +130,12 @@ int run(std::span<const char* const> raw_args) {
     });
     if (role && *role == platform::InstanceRole::forwarded) return 0;
 
+    auto slot = std::make_shared<std::atomic<platform::EventLoop*>>(&(*desktop)->loop());
+    watch_stop_signals(slot);
     install_hooks(*app);
     const auto& identity = config->identity;
     Running running = setup_app(*app, {*data_dir, format_app_version(identity.version_major, identity.version_minor,
                                                                      identity.version_patch), args});
-    auto slot = std::make_shared<std::atomic<platform::EventLoop*>>(&(*desktop)->loop());
-    watch_stop_signals(slot);
     const int code = (*desktop)->loop().run();
     slot->store(nullptr);
     runtime.shutdown();
