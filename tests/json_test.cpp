@@ -1,5 +1,6 @@
 // The strict record layer: number and string forms, the reader's messages, the record rules
 // (required keys, duplicates, unknown keys, the array form, null and absence), and whole files.
+#include "base/json/arguments.h"
 #include "base/json/file.h"
 #include "base/json/json.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <unistd.h>
 
@@ -51,10 +53,25 @@ struct Outer {
     bool operator==(const Outer&) const = default;
 };
 
+// A partial change: every key may be missing from an object, but the array form must give
+// the first two.
+struct Patch {
+    std::optional<double> x;
+    std::optional<bool> mirror;
+    std::optional<std::optional<std::string>> note;
+    bool operator==(const Patch&) const = default;
+};
+
 }  // namespace
 }  // namespace tumbleby
 
 namespace tumbleby::json {
+
+template <>
+inline constexpr auto record_of<Patch> = record("Patch",
+    key("x", &Patch::x, array_required, omit_empty),
+    key("mirror", &Patch::mirror, omit_empty, array_required),
+    key("note", &Patch::note, omit_empty));
 
 template <>
 inline constexpr auto enum_names<Mode> = names<Mode>({{Mode::edit, "edit"}, {Mode::play, "play"}});
@@ -162,6 +179,7 @@ TEST(JsonReader, NamesWhatItFoundAndWhatItExpected) {
         {R"({"count": -1})", "invalid value: integer `-1`, expected u32"},
         {R"({"count": 4294967296})", "invalid value: integer `4294967296`, expected u32"},
         {R"({"count": 4294967295})", "(read)"},
+        {R"({"count": -0})", "(read)"},
         {R"({"delta": -2147483648})", "(read)"},
         {R"({"delta": -2147483649})", "invalid value: integer `-2147483649`, expected i32"},
         {R"({"delta": 2147483648})", "invalid value: integer `2147483648`, expected i32"},
@@ -264,6 +282,25 @@ TEST(JsonRecord, ReportsTheFirstMissingRequiredKeyInTableOrder) {
     for (const auto& c : cases) {
         auto read = json::read_text<Outer>(c.text);
         EXPECT_EQ(read ? std::string("(read)") : read.message(), c.error) << c.text;
+    }
+}
+
+TEST(JsonRecord, AKeyAnObjectMayLeaveOutButTheArrayFormMustReach) {
+    struct Case {
+        const char* text;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"{}", R"({})"},
+        {R"({"x": null, "note": null})", R"({"note":null})"},
+        {"[]", "invalid length 0, expected struct Patch with 3 elements"},
+        {"[1]", "invalid length 1, expected struct Patch with 3 elements"},
+        {"[null, null]", R"({})"},
+        {R"([1, true, "n"])", R"({"x":1.0,"mirror":true,"note":"n"})"},
+    };
+    for (const auto& c : cases) {
+        auto read = json::read_text<Patch>(c.text);
+        EXPECT_EQ(read ? json::write_compact(*read) : read.message(), c.outcome) << c.text;
     }
 }
 
@@ -410,6 +447,38 @@ TEST(JsonWriter, OmitsOnlyTheKeysMarkedSo) {
     sample.note = "n";
     EXPECT_NE(json::write_compact(sample).find(R"("note":"n")"), std::string::npos);
     EXPECT_EQ(json::write_compact(Mode::play), R"("play")");
+}
+
+TEST(JsonArguments, WrapTheReadersMessageForTheCommand) {
+    const auto arguments = json::Value::parse(R"({"id": "c1", "count": 3.5, "view": null, "inner": {"n": 2}})");
+    struct Case {
+        std::function<Result<std::string>()> read;
+        std::string outcome;
+    };
+    const auto text = [](auto result) -> Result<std::string> {
+        if (!result) return make_error(result.error());
+        return json::write_compact(*result);
+    };
+    const Case cases[] = {
+        {[&] { return text(json::read_argument<std::string>(arguments, "remove_overlay", "id")); }, R"("c1")"},
+        {[&] { return text(json::read_argument<std::string>(arguments, "remove_overlay", "missing")); },
+         "command remove_overlay missing required key missing"},
+        {[&] { return text(json::read_argument<std::string>(arguments, "open_library", "view")); },
+         "invalid args `view` for command `open_library`: invalid type: null, expected a string"},
+        {[&] { return text(json::read_argument<std::optional<std::string>>(arguments, "open_library", "view")); }, "null"},
+        {[&] { return text(json::read_argument<std::optional<std::string>>(arguments, "open_library", "absent")); }, "null"},
+        {[&] { return text(json::read_argument<std::optional<std::int32_t>>(arguments, "birthday_play", "count")); },
+         "invalid args `count` for command `birthday_play`: invalid type: floating point `3.5`, expected i32"},
+        {[&] { return text(json::read_argument<double>(arguments, "break_snooze", "count")); }, "3.5"},
+        {[&] { return text(json::read_argument<Inner>(arguments, "stage_ready", "inner")); },
+         "invalid args `inner` for command `stage_ready`: missing field `id`"},
+        {[&] { return text(json::read_argument<std::string>(json::Value(), "quit_app", "id")); },
+         "command quit_app missing required key id"},
+    };
+    for (const auto& c : cases) {
+        const auto result = c.read();
+        EXPECT_EQ(result ? *result : result.error(), c.outcome);
+    }
 }
 
 class JsonFileTest : public ::testing::Test {

@@ -11,7 +11,7 @@ tumbleby_test(platform_linux_services_test
 target_compile_definitions(platform_linux_services_test PRIVATE URL_RECORDER="$<TARGET_FILE:url_recorder>")
 add_dependencies(platform_linux_services_test url_recorder)
 
-# Under Xvfb with a private desktop session (tests/e2e/services_session.sh).
+# Under Xvfb: small programs on the services, each check in its own session (tests/e2e/session.sh).
 add_executable(desktop_probe e2e/desktop_probe.cpp)
 target_compile_options(desktop_probe PRIVATE ${TUMBLEBY_WARNINGS})
 target_link_libraries(desktop_probe PRIVATE tumbleby_platform_linux)
@@ -19,19 +19,16 @@ add_executable(status_notifier_watcher e2e/status_notifier_watcher.cpp)
 target_compile_options(status_notifier_watcher PRIVATE ${TUMBLEBY_WARNINGS})
 target_link_libraries(status_notifier_watcher PRIVATE tumbleby_platform_linux)
 
-set(services_session ${CMAKE_CURRENT_SOURCE_DIR}/e2e/services_session.sh)
-foreach(check tray_xembed context_menu notification shortcut instance secret file_dialog)
-  add_test(NAME e2e_services_${check}
-    COMMAND ${services_session} ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${check}.sh $<TARGET_FILE:desktop_probe>)
+# Each check starts its own session with tests/e2e/session.sh.
+foreach(check tray_xembed context_menu notification shortcut instance secret file_dialog file_drop)
+  add_test(NAME e2e.services_${check} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${check}.sh $<TARGET_FILE:desktop_probe>)
 endforeach()
-add_test(NAME e2e_services_tray_status_notifier
-  COMMAND ${services_session} --no-tray ${CMAKE_CURRENT_SOURCE_DIR}/e2e/tray_status_notifier.sh
+add_test(NAME e2e.services_tray_status_notifier
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/tray_status_notifier.sh
     $<TARGET_FILE:desktop_probe> $<TARGET_FILE:status_notifier_watcher>)
-get_property(services_e2e DIRECTORY PROPERTY TESTS)
-list(FILTER services_e2e INCLUDE REGEX "^e2e_services_")
-set_tests_properties(${services_e2e} PROPERTIES
-  LABELS e2e TIMEOUT 120
-  ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
-add_test(NAME e2e_services_deep_link_entry
+add_test(NAME e2e.services_deep_link_entry
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/deep_link_entry.sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:url_recorder>)
-set_tests_properties(e2e_services_deep_link_entry PROPERTIES LABELS e2e TIMEOUT 60)
+get_property(services_e2e DIRECTORY PROPERTY TESTS)
+list(FILTER services_e2e INCLUDE REGEX "^e2e[.]services_")
+# GTK and WebKit keep caches for the process's life: their leak reports are noise here.
+set_tests_properties(${services_e2e} PROPERTIES LABELS e2e TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

@@ -2,6 +2,7 @@
 
 #include "platform/accelerator.h"
 #include "platform/fake/credentials.h"
+#include "platform/fake/desktop_services.h"
 #include "platform/fake/menus.h"
 #include "platform/fake/shortcuts.h"
 #include "platform/fake/single_instance.h"
@@ -235,4 +236,30 @@ TEST(FakeSingleInstance, SecondLaunchReachesTheHandlerWithItsArguments) {
     EXPECT_TRUE(instance.second_launch({{"/usr/bin/tumbleby", "tumbleby://gif/AbC12"}, "/tmp"}));
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(launches[0].args, (std::vector<std::string>{"/usr/bin/tumbleby", "tumbleby://gif/AbC12"}));
+}
+
+TEST(FakeDesktopServices, DropsReachOnlyAWatchedWindowAndDialogsWaitForTheirAnswer) {
+    fake::FakeDesktopServices services;
+    std::vector<FileDropEvent> drops;
+    EXPECT_FALSE(services.watch_file_drops("library", [](const FileDropEvent&) {}).ok());
+    services.add_window("library");
+    ASSERT_TRUE(services.watch_file_drops("library", [&](const FileDropEvent& e) { drops.push_back(e); }).ok());
+    const FileDropEvent drop{FileDropEvent::Kind::drop, 10, 20, {"/home/a/cat.gif"}};
+    EXPECT_TRUE(services.drop("library", drop));
+    EXPECT_FALSE(services.drop("stage-0", drop));
+    EXPECT_EQ(drops, std::vector<FileDropEvent>{drop});
+
+    std::vector<std::vector<std::string>> answers;
+    services.file_dialog().open_files({"Add Media", "Media", {"png"}, true},
+                                      [&](std::vector<std::string> paths) { answers.push_back(std::move(paths)); });
+    EXPECT_TRUE(answers.empty());
+    ASSERT_EQ(services.fake_file_dialog.opened().size(), 1u);
+    EXPECT_TRUE(services.fake_file_dialog.opened()[0].multiple);
+    EXPECT_TRUE(services.fake_file_dialog.answer({}));
+    EXPECT_FALSE(services.fake_file_dialog.answer({"/x"}));
+    EXPECT_EQ(answers, (std::vector<std::vector<std::string>>{{}}));
+
+    EXPECT_FALSE(services.opener().open_url("file:///etc/passwd").ok());
+    ASSERT_TRUE(services.opener().open_url("https://example.com/?q=a b").ok());
+    EXPECT_EQ(services.fake_opener.opened(), std::vector<std::string>{"https://example.com/?q=a b"});
 }

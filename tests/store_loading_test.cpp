@@ -4,6 +4,7 @@
 #include "platform/fake/credentials.h"
 #include "store/loading.h"
 #include "store/settings_repair.h"
+#include "support/credential_calls.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -40,11 +41,7 @@ struct LoadFixture {
     void put_secret(const std::string& install_id, const std::string& secret) {
         credentials.put(kService, "account-token:" + install_id, secret);
     }
-    int gets() {
-        int count = 0;
-        for (const auto& call : credentials.calls()) count += call.kind == CredentialCall::Kind::get;
-        return count;
-    }
+    int gets() { return test_support::count_calls(credentials, CredentialCall::Kind::get); }
 };
 
 constexpr const char* kInstall = R"({"installId":"id-1","firstRunAt":"2025-05-05T10:00:00.000Z","tipsShown":true,"launches":4})";
@@ -84,6 +81,15 @@ TEST(Loading, ASecondStartKeepsWhatTheFirstMade) {
     EXPECT_EQ(read_text(f.dir / "settings.json"), settings) << "not written again";
 }
 
+TEST(Loading, AByteOrderMarkBeforeTheRecordIsDropped) {
+    LoadFixture f;
+    f.file("install.json", std::string("\xEF\xBB\xBF") + kInstall);
+    LoadedState state = f.load();
+    EXPECT_FALSE(state.first_run);
+    EXPECT_EQ(state.records.install.install_id, "id-1");
+    EXPECT_EQ(f.log, "");
+}
+
 TEST(Loading, AnInstallFileWithoutIdGetsOneWithoutAFirstRun) {
     LoadFixture f;
     f.file("install.json", "{}");
@@ -114,10 +120,11 @@ TEST(Loading, ABrokenStoreIsCopiedAsideAndItsDefaultsUsed) {
         SCOPED_TRACE(c.file);
         LoadFixture f;
         f.file(c.file, c.content);
-        LoadedState state = f.load();
-        EXPECT_THAT(f.log, HasSubstr("could not parse " + (f.dir / c.file).string() + ": "));
         fs::path broken = f.dir / c.file;
         broken.replace_extension("json.broken");
+        write_text(broken, "an earlier copy");
+        LoadedState state = f.load();
+        EXPECT_THAT(f.log, HasSubstr("could not parse " + (f.dir / c.file).string() + ": "));
         EXPECT_EQ(read_text(broken), c.content) << "byte for byte";
         const PersistentRecords& r = state.records;
         EXPECT_EQ(r.overlays, default_overlays_file());

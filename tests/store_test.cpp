@@ -6,6 +6,7 @@
 #include "store/store_key.h"
 #include "base/fake_clock.h"
 #include "platform/fake/credentials.h"
+#include "support/credential_calls.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -164,11 +165,11 @@ struct WorkerFixture {
 
 TEST(SaveWorker, ABurstWritesEachFileOnceAfterTheDelay) {
     WorkerFixture f;
-    f.ends.sender.send(StoreKey::overlays);
+    f.ends.sender.request_save(StoreKey::overlays);
     ASSERT_TRUE(f.worker_waiting());
     for (StoreKey key : {StoreKey::overlays, StoreKey::settings, StoreKey::overlays,
                          StoreKey::settings, StoreKey::overlays}) {
-        f.ends.sender.send(key);
+        f.ends.sender.request_save(key);
     }
     f.clock.advance(std::chrono::milliseconds(399));
     EXPECT_TRUE(f.worker_waiting()) << "still waiting after 399 ms";
@@ -181,11 +182,11 @@ TEST(SaveWorker, ABurstWritesEachFileOnceAfterTheDelay) {
 TEST(SaveWorker, ARequestDuringAWriteGoesToTheNextBatch) {
     WorkerFixture f;
     f.log.hold(true);
-    f.ends.sender.send(StoreKey::overlays);
+    f.ends.sender.request_save(StoreKey::overlays);
     ASSERT_TRUE(f.worker_waiting());
     f.clock.advance(kSaveBatchDelay);
     ASSERT_TRUE(f.log.saved(1));
-    f.ends.sender.send(StoreKey::overlays);  // arrives while overlays.json is being written
+    f.ends.sender.request_save(StoreKey::overlays);  // arrives while overlays.json is being written
     f.log.hold(false);
     ASSERT_TRUE(f.worker_waiting()) << "the new request waits a delay of its own";
     EXPECT_EQ(f.log.written().size(), 1u);
@@ -204,7 +205,7 @@ TEST(SaveWorker, RunsOnTheSaverThread) {
         thread_name = std::string(current_thread_name());
         done.set_value();
     });
-    ends.sender.send(StoreKey::flags);
+    ends.sender.request_save(StoreKey::flags);
     ASSERT_TRUE(runtime.wait_for_pending_timers(1, kPatience));
     clock.advance(kSaveBatchDelay);
     ASSERT_EQ(done.get_future().wait_for(kPatience), std::future_status::ready);
@@ -234,11 +235,7 @@ struct CredentialFixture {
     std::optional<std::string> secret() {
         return credentials.stored("app.tumbleby.desktop", "account-token:id-1");
     }
-    int calls(CredentialCall::Kind kind) {
-        int count = 0;
-        for (const auto& call : credentials.calls()) count += call.kind == kind ? 1 : 0;
-        return count;
-    }
+    int calls(CredentialCall::Kind kind) { return test_support::count_calls(credentials, kind); }
 };
 
 TEST(CredentialStep, TheEntryHoldsTheCompactSecretAndIsWrittenOnlyOnChange) {

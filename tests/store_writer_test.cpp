@@ -3,7 +3,9 @@
 #include "platform/fake/credentials.h"
 #include "store/loading.h"
 #include "store/records.h"
+#include "store/save_worker.h"
 #include "store/store_writer.h"
+#include "support/credential_calls.h"
 #include "support/temp_dir.h"
 
 #include <gmock/gmock.h>
@@ -48,11 +50,7 @@ struct WriterFixture {
         writer.save(records, key);
         return ::testing::internal::GetCapturedStderr();
     }
-    int calls(CredentialCall::Kind kind) {
-        int count = 0;
-        for (const auto& call : credentials.calls()) count += call.kind == kind;
-        return count;
-    }
+    int calls(CredentialCall::Kind kind) { return test_support::count_calls(credentials, kind); }
 };
 
 TEST(AccountSave, TheTokenGoesToTheCredentialStoreNeverToTheFile) {
@@ -219,6 +217,58 @@ TEST(StoreWriter, AnOlderCopyNeverReplacesANewerFile) {
     auto written = parse_app_settings(read_text(temp.path() / "settings.json"));
     ASSERT_TRUE(written.ok());
     EXPECT_EQ(written->locale, "tr");
+}
+
+// Counts the copies, one per file written, and tells when a number of them is reached.
+class CountingSource final : public StoreSource {
+public:
+    explicit CountingSource(StoreSource& inner) : inner(inner) {}
+    StoreRecord copy_record(StoreKey key) override {
+        StoreRecord record = inner.copy_record(key);
+        std::lock_guard lock(mutex);
+        ++copies[static_cast<std::size_t>(key)];
+        ++total;
+        changed.notify_all();
+        return record;
+    }
+    bool reached(int count) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return total >= count; });
+    }
+    int of(StoreKey key) {
+        std::lock_guard lock(mutex);
+        return copies[static_cast<std::size_t>(key)];
+    }
+
+private:
+    StoreSource& inner;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::array<int, kStoreKeyCount> copies{};
+    int total = 0;
+};
+
+TEST(SavePipeline, RequestsOfABurstReachTheDiskOnceEach) {
+    WriterFixture f;
+    FakeClock clock;
+    Runtime runtime(clock);
+    CountingSource counting(f.records);
+    SaveChannelEnds channel = make_save_channel();
+    NamedThread worker = start_save_worker(runtime, channel.receiver,
+                                           [&](StoreKey key) { f.writer.save(counting, key); });
+    for (int i = 0; i < 3; ++i) channel.sender.request_save(StoreKey::overlays);
+    channel.sender.request_save(StoreKey::settings);
+    ASSERT_TRUE(runtime.wait_for_pending_timers(1, std::chrono::seconds(10)));
+    EXPECT_FALSE(fs::exists(f.dir / "overlays.json"));
+    clock.advance(kSaveBatchDelay);
+    ASSERT_TRUE(counting.reached(2));
+    channel.receiver->close();
+    runtime.shutdown();
+    worker.join();
+    EXPECT_EQ(counting.of(StoreKey::overlays), 1);
+    EXPECT_EQ(counting.of(StoreKey::settings), 1);
+    EXPECT_TRUE(parse_overlays_file(read_text(f.dir / "overlays.json")).ok());
+    EXPECT_TRUE(parse_app_settings(read_text(f.dir / "settings.json")).ok());
 }
 
 }  // namespace

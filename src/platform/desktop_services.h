@@ -8,6 +8,7 @@
 #include "platform/autostart.h"
 #include "platform/credentials.h"
 #include "platform/file_dialog.h"
+#include "platform/file_drop.h"
 #include "platform/menu.h"
 #include "platform/notifications.h"
 #include "platform/opener.h"
@@ -30,6 +31,11 @@ public:
     virtual SingleInstance& single_instance() = 0;
     virtual Opener& opener() = 0;
     virtual CredentialStore& credentials() = 0;
+
+    // Files dropped on the web view of the window with this label (the library window); the
+    // view itself never sees such a drop. Fails when no such window exists. Attaching again
+    // replaces the handler; the handling ends with the window.
+    virtual Status watch_file_drops(const std::string& window_label, FileDropHandler handler) = 0;
 };
 
 }  // namespace tumbleby::platform

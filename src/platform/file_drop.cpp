@@ -1,15 +1,10 @@
 #include "platform/file_drop.h"
 
+#include "platform/asset_scope.h"
+
 namespace tumbleby::platform {
 
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 bool starts_with_ascii_case(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -33,22 +28,8 @@ std::string path_of(std::string_view uri) {
     // A query or fragment is not part of a file name.
     const size_t end = rest.find_first_of("?#");
     if (end != std::string_view::npos) rest = rest.substr(0, end);
-    std::string path;
-    for (size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%') {
-            if (i + 2 >= rest.size()) return {};
-            const int high = hex_value(rest[i + 1]);
-            const int low = hex_value(rest[i + 2]);
-            if (high < 0 || low < 0) return {};
-            const char byte = static_cast<char>(high * 16 + low);
-            if (byte == '\0') return {};
-            path += byte;
-            i += 2;
-        } else {
-            path += rest[i];
-        }
-    }
-    return path;
+    auto path = percent_decode(rest);
+    return path ? std::move(*path) : std::string();
 }
 
 }  // namespace

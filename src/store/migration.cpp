@@ -54,13 +54,12 @@ Entry inspect(const fs::path& path, const fs::path& root) {
     fs::path target = fs::canonical(path, error);
     if (error) return {EntryKind::other, own_size()};  // a broken link
     if (!is_inside(target, root)) return {EntryKind::outside, 0};
-    fs::file_status followed = fs::status(target, error);
-    if (!error && fs::is_regular_file(followed)) {
+    if (fs::is_regular_file(fs::status(target, error)) && !error) {
         auto size = fs::file_size(target, error);
         return {EntryKind::file, error ? 0 : size};
     }
-    if (!error && fs::is_directory(followed)) return {EntryKind::other, own_size()};
-    return {EntryKind::other, own_size()};
+    return {EntryKind::other, own_size()};  // a link to a folder or to something odd
+
 }
 
 // A name of the older folder that is a directory, or a link to one inside it.

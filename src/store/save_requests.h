@@ -48,7 +48,8 @@ public:
     ~SaveSender() {
         if (channel) channel->close();
     }
-    void send(StoreKey key) const {
+    // request_save: posts the key for the save worker and returns at once.
+    void request_save(StoreKey key) const {
         if (channel) channel->send(key);
     }
 

@@ -94,7 +94,9 @@ struct Codec<PositionInput> {
     static std::string expected() { return "untagged enum PositionInput"; }
     static void read(detail::Cursor& cursor, PositionInput& out) {
         if (cursor.peek().kind == detail::Kind::string) {
-            out = cursor.next().text;
+            std::string name;
+            Codec<std::string>::read(cursor, name);
+            out = std::move(name);
             return;
         }
         detail::Cursor attempt = cursor;

@@ -3,7 +3,9 @@
 # the chosen item's id reaches the menu hook.
 set -euo pipefail
 probe=$1
-. "$(dirname "$0")/services_lib.sh"
+source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/services_lib.sh"
+e2e_session_start
 
 xdotool mousemove 400 300
 start_probe menu "$probe" context-menu

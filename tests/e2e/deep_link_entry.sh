@@ -21,8 +21,9 @@ chmod +x "$program_dir/tumbleby"
 
 "$repo/scripts/install-desktop-entry.sh" "$program_dir/tumbleby"
 entry="$XDG_DATA_HOME/applications/app.tumbleby.desktop.desktop"
-grep -q '^MimeType=x-scheme-handler/tumbleby;$' "$entry"
-handler=$(gio mime x-scheme-handler/tumbleby | head -1)
+grep -q '^MimeType=x-scheme-handler/tumbleby;$' "$entry" || { echo "FAIL: no scheme in $entry" >&2; exit 1; }
+answer=$(gio mime x-scheme-handler/tumbleby)
+handler=${answer%%$'\n'*}
 [[ $handler == *app.tumbleby.desktop.desktop* ]] || { echo "FAIL: default handler is: $handler" >&2; exit 1; }
 
 exec {fifo}<>"$home/opened"

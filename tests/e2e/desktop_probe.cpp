@@ -4,11 +4,14 @@
 //   desktop_probe tray                    tray icon with a menu; clicks and choices
 //   desktop_probe context-menu            a context menu at the pointer; the choice
 //   desktop_probe file-dialog single|multiple   the open-file dialog; the answer
+//   desktop_probe drop-target             a web view taking file drops
+//   desktop_probe drag-source PATH        a window that drags one file
 //   desktop_probe notify TITLE BODY       one notification
-//   desktop_probe shortcut ACCELERATOR    a global shortcut; presses and releases
+//   desktop_probe shortcut ACCEL [NEXT]   a global shortcut; presses and releases; then NEXT
 //   desktop_probe instance ARGS...        single instance; forwarded second launches
 //   desktop_probe secret SERVICE USER     credential store round trip
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <string>
@@ -18,6 +21,7 @@
 #include "platform/linux/credentials.h"
 #include "platform/linux/desktop_services.h"
 #include "platform/linux/event_loop.h"
+#include "platform/linux/file_drop.h"
 #include "platform/linux/menus.h"
 #include "platform/linux/notifications.h"
 #include "platform/linux/shortcuts.h"
@@ -146,20 +150,34 @@ int run_notify(const std::string& title, const std::string& body) {
     return shown ? 0 : 1;
 }
 
-int run_shortcut(const std::string& accelerator) {
-    auto shortcuts = make_global_shortcuts();
-    if (!shortcuts) {
-        say("shortcuts failed: " + shortcuts.error());
+// Registers FIRST; after its first release, removes every registration and registers NEXT
+// instead (as a settings change does).
+int run_shortcut(const std::string& first, const std::string& next) {
+    auto made = make_global_shortcuts();
+    if (!made) {
+        say("shortcuts failed: " + made.error());
         return 1;
     }
-    auto registered = (*shortcuts)->register_shortcut(accelerator, [](ShortcutState state) {
-        say(state == ShortcutState::pressed ? "pressed" : "released");
+    static GlobalShortcuts* shortcuts = made->get();
+    static std::string replacement = next;
+    auto registered = shortcuts->register_shortcut(first, [first](ShortcutState state) {
+        say((state == ShortcutState::pressed ? "pressed " : "released ") + first);
+        if (state != ShortcutState::released || replacement.empty()) return;
+        // Registrations never change inside a handler (keybinder walks its bindings then).
+        g_idle_add([](gpointer) -> gboolean {
+            shortcuts->unregister_all();
+            auto again = shortcuts->register_shortcut(replacement, [](ShortcutState s) {
+                say((s == ShortcutState::pressed ? "pressed " : "released ") + replacement);
+            });
+            say(again ? "switched " + replacement : "register failed: " + again.error());
+            return G_SOURCE_REMOVE;
+        }, nullptr);
     });
     if (!registered) {
         say("register failed: " + registered.error());
         return 3;
     }
-    say("registered " + accelerator);
+    say("registered " + first);
     gtk_main();
     return 0;
 }
@@ -210,6 +228,96 @@ int run_file_dialog(bool multiple) {
     return code;
 }
 
+void say_centre(const char* what, GtkWidget* widget) {
+    gint x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+    say(std::string(what) + " " + std::to_string(x + gtk_widget_get_allocated_width(widget) / 2) + " " +
+        std::to_string(y + gtk_widget_get_allocated_height(widget) / 2));
+}
+
+// A web view with drop handling attached: prints each drop event, any navigation the view
+// attempts, and after a drop the page's own location as the page sees it.
+int run_drop_target() {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "Drop Target");
+    gtk_window_set_default_size(GTK_WINDOW(window), 400, 300);
+    gtk_window_move(GTK_WINDOW(window), 700, 300);
+    GtkWidget* view = webkit_web_view_new();
+    gtk_container_add(GTK_CONTAINER(window), view);
+    static bool loaded = false;
+    attach_file_drop(view, [view](const FileDropEvent& event) {
+        static const char* kNames[] = {"enter", "over", "leave", "drop"};
+        std::string line = std::string("drop-event ") + kNames[static_cast<int>(event.kind)];
+        for (const std::string& path : event.paths) line += " [" + path + "]";
+        say(line);
+        if (event.kind != FileDropEvent::Kind::drop) return;
+        webkit_web_view_evaluate_javascript(
+            WEBKIT_WEB_VIEW(view), "location.href", -1, nullptr, nullptr, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer) {
+                JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+                char* text = value != nullptr ? jsc_value_to_string(value) : g_strdup("?");
+                say(std::string("location ") + text);
+                g_free(text);
+                if (value != nullptr) g_object_unref(value);
+            },
+            nullptr);
+    });
+    g_signal_connect(view, "decide-policy", G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
+                                                          WebKitPolicyDecisionType type, gpointer) -> gboolean {
+        if (loaded && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+            auto* action = webkit_navigation_policy_decision_get_navigation_action(
+                WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+            say(std::string("navigation ") + webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+        }
+        return FALSE;
+    }), nullptr);
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* loaded_view, WebKitLoadEvent event, gpointer) {
+        if (event != WEBKIT_LOAD_FINISHED || loaded) return;
+        loaded = true;
+        say(std::string("loaded ") + webkit_web_view_get_uri(loaded_view));
+        say_centre("target", GTK_WIDGET(loaded_view));
+    }), nullptr);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), "<html><body><p>Drop files here</p></body></html>",
+                              "about:blank");
+    gtk_widget_show_all(window);
+    gtk_main();
+    return 0;
+}
+
+// Another program's window that drags one file, as a file manager would.
+int run_drag_source(const std::string& path) {
+    static std::string uri;
+    gchar* text = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    uri = text;
+    g_free(text);
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "Drag Source");
+    gtk_window_set_default_size(GTK_WINDOW(window), 200, 150);
+    gtk_window_move(GTK_WINDOW(window), 100, 300);
+    GtkWidget* box = gtk_event_box_new();
+    gtk_container_add(GTK_CONTAINER(box), gtk_label_new("drag me"));
+    gtk_container_add(GTK_CONTAINER(window), box);
+    gtk_drag_source_set(box, GDK_BUTTON1_MASK, nullptr, 0, GDK_ACTION_COPY);
+    gtk_drag_source_add_uri_targets(box);
+    g_signal_connect(box, "drag-data-get", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, GtkSelectionData* data,
+                                                         guint, guint, gpointer) {
+        gchar* uris[2];
+        uris[0] = uri.data();
+        uris[1] = nullptr;
+        gtk_selection_data_set_uris(data, uris);
+    }), nullptr);
+    g_signal_connect(box, "drag-begin", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer) { say("drag begin"); }), nullptr);
+    g_signal_connect(box, "drag-end", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer) { say("drag end"); }), nullptr);
+    g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget* mapped, GdkEvent*, gpointer) -> gboolean {
+        say_centre("source", mapped);
+        return FALSE;
+    }), nullptr);
+    gtk_widget_show_all(window);
+    gtk_main();
+    return 0;
+}
+
 int run_secret(const std::string& service, const std::string& user) {
     auto store = make_credential_store();
     auto entry = store->open(service, user);
@@ -246,7 +354,9 @@ int main(int argc, char** argv) {
     }
     if (mode == "tray") return run_tray();
     if (mode == "context-menu") return run_context_menu();
+    if (mode == "drop-target") return run_drop_target();
+    if (mode == "drag-source" && argc == 3) return run_drag_source(argv[2]);
     if (mode == "file-dialog" && argc == 3) return run_file_dialog(std::string(argv[2]) == "multiple");
-    if (mode == "shortcut" && argc == 3) return run_shortcut(argv[2]);
+    if (mode == "shortcut" && (argc == 3 || argc == 4)) return run_shortcut(argv[2], argc == 4 ? argv[3] : "");
     return 2;
 }

@@ -3,15 +3,17 @@
 # answers with no path.
 set -euo pipefail
 probe=$1
-. "$(dirname "$0")/services_lib.sh"
+source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/services_lib.sh"
+e2e_session_start
 
-media="$E2E_SESSION_DIR/media"
+media="$E2E_DIR/media"
 mkdir -p "$media"
 convert -size 8x8 xc:blue "$media/Cat Photo.PNG"
 
 start_probe pick "$probe" file-dialog single
 expect_line "$pick_fd" "dialog asked"
-dialog=$(timeout 15 xdotool search --sync --name "^Add Media$" | head -1)
+dialog=$(timeout 15 xdotool search --sync --limit 1 --name "^Add Media$")
 xdotool windowactivate --sync "$dialog"
 xdotool key ctrl+l
 xdotool type "$media/Cat Photo.PNG"
@@ -19,8 +21,7 @@ press_until "$pick_fd" "picked 1 \[$media/Cat Photo.PNG\]" Return
 
 start_probe cancel "$probe" file-dialog multiple
 expect_line "$cancel_fd" "dialog asked"
-dialog=$(timeout 15 xdotool search --sync --name "^Add Media$" | head -1)
+dialog=$(timeout 15 xdotool search --sync --limit 1 --name "^Add Media$")
 xdotool windowactivate --sync "$dialog"
-xdotool key Escape
-expect_line "$cancel_fd" "picked 0"
+press_until "$cancel_fd" "picked 0" Escape
 echo "file dialog: chosen path and cancel seen"

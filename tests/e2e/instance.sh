@@ -3,7 +3,9 @@
 # and, with no bus, through the socket in $XDG_RUNTIME_DIR.
 set -euo pipefail
 probe=$1
-. "$(dirname "$0")/services_lib.sh"
+source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/services_lib.sh"
+e2e_session_start
 
 check() {
     local label=$1
@@ -17,4 +19,4 @@ check() {
 }
 
 check "session bus"
-DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_SESSION_DIR/no-bus" check "socket"
+DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_DIR/no-bus" check "socket"

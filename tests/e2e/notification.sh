@@ -3,7 +3,11 @@
 # characters arrive escaped.
 set -euo pipefail
 probe=$1
-. "$(dirname "$0")/services_lib.sh"
+source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/services_lib.sh"
+e2e_session_start
+# Ready once the daemon owns its name (the bus would otherwise start another one).
+gdbus wait --session --timeout 20 org.freedesktop.Notifications
 
 start_probe notify "$probe" notify "Time for a break" 'Stretch <b>now</b> & "relax"'
 expect_line "$notify_fd" "notified"

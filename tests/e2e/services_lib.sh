@@ -1,20 +1,16 @@
-# Helpers for the desktop-services checks; sourced by each check script.
+# Helpers for the desktop-services checks, on top of session.sh; sourced after it.
 
-# start_probe NAME COMMAND...: runs a program with its output on a descriptor; sets
-# ${NAME}_fd and ${NAME}_pid. The program is ended by its process id on exit.
-started_pids=()
+# start_probe NAME COMMAND...: runs a program with its output on a descriptor, so a check
+# reads it line by line as it comes; sets ${NAME}_fd and ${NAME}_pid. The program is ended
+# by its process id with the session.
 start_probe() {
     local name=$1 fd
     shift
     exec {fd}< <(exec "$@" 2>&1)
     printf -v "${name}_fd" '%s' "$fd"
     printf -v "${name}_pid" '%s' "$!"
-    started_pids+=("$!")
+    E2E_PIDS+=("$!")
 }
-end_probes() {
-    for pid in "${started_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-}
-trap end_probes EXIT
 
 # expect_line FD GLOB [SECONDS]: reads lines until one matches the glob; fails after the time
 # limit (15 s by default). The matching line is left in $line.

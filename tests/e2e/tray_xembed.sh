@@ -3,9 +3,11 @@
 # state, a right click opens its menu and the chosen item's id reaches the menu hook.
 set -euo pipefail
 probe=$1
-. "$(dirname "$0")/services_lib.sh"
+source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/services_lib.sh"
+e2e_session_start
 
-icon="$E2E_SESSION_DIR/icon.png"
+icon="$E2E_DIR/icon.png"
 convert -size 24x24 xc:orange "$icon"
 start_probe tray env PROBE_ICON="$icon" "$probe" tray
 expect_line "$tray_fd" "tray host=XEmbed click=yes tooltip=yes"

@@ -12,8 +12,8 @@ namespace tumbleby::test_support {
 
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tumbleby-test-XXXXXX").string();
+    explicit TempDir(const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+        std::string pattern = (parent / "tumbleby-test-XXXXXX").string();
         if (char* made = ::mkdtemp(pattern.data()); made != nullptr) root = made;
     }
     TempDir(const TempDir&) = delete;

@@ -2,22 +2,28 @@
 
 namespace tumbleby::json {
 
-// Generic values accept everything, so nothing here fails; keys may be moved off the tape.
+// Generic values accept everything, so nothing here fails.
 void Codec<Value>::read(detail::Cursor& cursor, Value& out) {
-    detail::Item& item = cursor.next();
+    const detail::Item& item = cursor.next();
     switch (item.kind) {
         case detail::Kind::null: out = nullptr; return;
         case detail::Kind::boolean: out = item.boolean; return;
         case detail::Kind::integer: out = item.integer; return;
         case detail::Kind::unsigned_integer: out = item.unsigned_integer; return;
         case detail::Kind::floating: out = item.floating; return;
-        case detail::Kind::string: out = std::move(item.text); return;
+        case detail::Kind::string: out = std::string(cursor.text(item)); return;
         case detail::Kind::begin_object: {
             out = Value::object();
             auto& members = out.get_ref<Value::object_t&>();
             while (cursor.peek().kind != detail::Kind::end_object) {
-                detail::Item& key = cursor.next();
-                read(cursor, members[std::move(key.text)]);  // a repeated key keeps its last value
+                const std::string_view key = cursor.text(cursor.next());
+                // The files this program writes hold keys in ascending order: each one goes at
+                // the end without a search. A repeated key is read again over its first value.
+                const auto slot = members.empty() || members.rbegin()->first < key
+                                      ? members.emplace_hint(members.end(), std::piecewise_construct,
+                                                             std::forward_as_tuple(key), std::forward_as_tuple())
+                                      : members.try_emplace(std::string(key)).first;
+                read(cursor, slot->second);
             }
             cursor.next();
             return;
@@ -25,11 +31,12 @@ void Codec<Value>::read(detail::Cursor& cursor, Value& out) {
         case detail::Kind::begin_array: {
             out = Value::array();
             auto& elements = out.get_ref<Value::array_t&>();
+            elements.reserve(item.count);
             while (cursor.peek().kind != detail::Kind::end_array) read(cursor, elements.emplace_back());
             cursor.next();
             return;
         }
-        default: detail::fail_invalid_type(item, "any value");  // a well-formed tape never gets here
+        default: detail::fail_invalid_type(cursor, item, "any value");  // a well-formed tape never gets here
     }
 }
 

@@ -71,9 +71,9 @@ void read_at(Cursor& cursor, T& out, std::size_t index) {
     }
 }
 
-inline Item& expect(Cursor& cursor, Kind kind, std::string_view expected) {
-    Item& item = cursor.next();
-    if (item.kind != kind) fail_invalid_type(item, expected);
+inline const Item& expect(Cursor& cursor, Kind kind, std::string_view expected) {
+    const Item& item = cursor.next();
+    if (item.kind != kind) fail_invalid_type(cursor, item, expected);
     return item;
 }
 
@@ -110,20 +110,21 @@ struct Codec<T> {
         const detail::Item& item = cursor.next();
         if (item.kind == detail::Kind::unsigned_integer) {
             if (item.unsigned_integer > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
-                detail::fail_invalid_value(item, kName);
+                detail::fail_invalid_value(cursor, item, kName);
             }
             out = static_cast<T>(item.unsigned_integer);
-        } else if (item.kind == detail::Kind::integer) {
+        } else if (item.kind == detail::Kind::integer) {  // negative, or "-0"
             if constexpr (std::is_unsigned_v<T>) {
-                detail::fail_invalid_value(item, kName);
+                if (item.integer != 0) detail::fail_invalid_value(cursor, item, kName);
+                out = 0;
             } else {
                 if (item.integer < static_cast<std::int64_t>(std::numeric_limits<T>::min())) {
-                    detail::fail_invalid_value(item, kName);
+                    detail::fail_invalid_value(cursor, item, kName);
                 }
                 out = static_cast<T>(item.integer);
             }
         } else {
-            detail::fail_invalid_type(item, kName);
+            detail::fail_invalid_type(cursor, item, kName);
         }
     }
     template <typename W>
@@ -145,7 +146,7 @@ struct Codec<double> {
             case detail::Kind::floating: out = item.floating; return;
             case detail::Kind::unsigned_integer: out = static_cast<double>(item.unsigned_integer); return;
             case detail::Kind::integer: out = static_cast<double>(item.integer); return;
-            default: detail::fail_invalid_type(item, "f64");
+            default: detail::fail_invalid_type(cursor, item, "f64");
         }
     }
     template <typename W>
@@ -158,7 +159,7 @@ template <>
 struct Codec<std::string> {
     static std::string expected() { return "a string"; }
     static void read(detail::Cursor& cursor, std::string& out) {
-        out = std::move(detail::expect(cursor, detail::Kind::string, "a string").text);
+        out.assign(cursor.text(detail::expect(cursor, detail::Kind::string, "a string")));
     }
     template <typename W>
     static void write(W& writer, const std::string& value) {
@@ -195,8 +196,9 @@ template <typename T>
 struct Codec<std::vector<T>> {
     static std::string expected() { return "a sequence"; }
     static void read(detail::Cursor& cursor, std::vector<T>& out) {
-        detail::expect(cursor, detail::Kind::begin_array, "a sequence");
+        const detail::Item& head = detail::expect(cursor, detail::Kind::begin_array, "a sequence");
         out.clear();
+        out.reserve(head.count);
         for (std::size_t index = 0; cursor.peek().kind != detail::Kind::end_array; ++index) {
             if constexpr (std::is_same_v<T, bool>) {
                 bool element = false;
@@ -220,8 +222,8 @@ template <typename T, std::size_t N>
 struct Codec<std::array<T, N>> {
     static std::string expected() { return fmt::format("an array of length {}", N); }
     static void read(detail::Cursor& cursor, std::array<T, N>& out) {
-        detail::expect(cursor, detail::Kind::begin_array, expected());
-        if (std::size_t count = cursor.count_elements(); count != N) detail::fail_invalid_length(count, expected());
+        const detail::Item& head = detail::expect(cursor, detail::Kind::begin_array, expected());
+        if (head.count != N) detail::fail_invalid_length(head.count, expected());
         for (std::size_t index = 0; index < N; ++index) detail::read_at(cursor, out[index], index);
         cursor.next();
     }
@@ -237,8 +239,8 @@ template <typename A, typename B>
 struct Codec<std::pair<A, B>> {
     static std::string expected() { return "a tuple of size 2"; }
     static void read(detail::Cursor& cursor, std::pair<A, B>& out) {
-        detail::expect(cursor, detail::Kind::begin_array, "a tuple of size 2");
-        if (std::size_t count = cursor.count_elements(); count != 2) detail::fail_invalid_length(count, "a tuple of size 2");
+        const detail::Item& head = detail::expect(cursor, detail::Kind::begin_array, "a tuple of size 2");
+        if (head.count != 2) detail::fail_invalid_length(head.count, "a tuple of size 2");
         detail::read_at(cursor, out.first, 0);
         detail::read_at(cursor, out.second, 1);
         cursor.next();
@@ -260,15 +262,15 @@ struct Codec<std::map<std::string, T, Compare>> {
         detail::expect(cursor, detail::Kind::begin_object, "a map");
         out.clear();
         while (cursor.peek().kind != detail::Kind::end_object) {
-            detail::Item& key = cursor.next();
+            const std::string_view key = cursor.text(cursor.next());
             T element{};
             try {
                 Codec<T>::read(cursor, element);
             } catch (detail::Failure& failure) {
-                failure.steps.push_back({key.text});
+                failure.steps.push_back({key});
                 throw;
             }
-            out.insert_or_assign(std::move(key.text), std::move(element));
+            out.insert_or_assign(std::string(key), std::move(element));
         }
         cursor.next();
     }
@@ -338,16 +340,16 @@ template <NamedEnum E>
 struct Codec<E> {
     static std::string expected() { return "a string"; }
     static void read(detail::Cursor& cursor, E& out) {
-        const detail::Item& item = detail::expect(cursor, detail::Kind::string, "a string");
+        const std::string_view text = cursor.text(detail::expect(cursor, detail::Kind::string, "a string"));
         for (const auto& [value, name] : enum_names<E>) {
-            if (name == item.text) {
+            if (name == text) {
                 out = value;
                 return;
             }
         }
         std::array<std::string_view, enum_names<E>.size()> all{};
         for (std::size_t i = 0; i < all.size(); ++i) all[i] = enum_names<E>[i].second;
-        detail::fail(detail::unknown_variant_message(item.text, all.data(), all.size()));
+        detail::fail(detail::unknown_variant_message(text, all.data(), all.size()));
     }
     template <typename W>
     static void write(W& writer, E value) {

@@ -7,6 +7,7 @@
 // - number.h  the shortest round-trip form of doubles
 // - error.h   `DecodeError` and `Decoded<T>`
 // - file.h    reading a whole store file, writing one by temporary file and rename
+// - arguments.h  one command argument by its key, with the dispatcher's messages
 #pragma once
 
 #include "base/json/codec.h"

@@ -11,8 +11,9 @@
 // A key's type is its member's type (codec.h). A missing key keeps the member's value in a
 // default-constructed record, so the defaults are the record's member initialisers;
 // `json::required` makes a missing key fail with "missing field `…`" (the first one missing
-// in table order), and `json::omit_empty` leaves an absent optional or empty container out of
-// the written object. Reading a record:
+// in table order); `json::key(…, json::array_required)` lets an object leave the key out but
+// not the array form; `json::key(…, json::omit_empty)` leaves an absent optional or empty
+// container out of the written object. Reading a record:
 // - an object: keys matched exactly, unknown keys skipped with their value, a known key given
 //   twice fails with "duplicate field `…`" (only a text can repeat a key: an already parsed
 //   value has kept the last one);
@@ -36,24 +37,24 @@ template <typename R, typename M>
 struct Key {
     std::string_view name;
     M R::*member;
-    bool required = false;
-    bool omit_empty = false;
+    bool required = false;        // missing fails, in an object and in the array form
+    bool array_required = false;  // an object may leave it out; the array form must reach it
+    bool omit_empty = false;      // an absent optional or empty container is not written
 };
 
 struct OmitEmpty {};
 inline constexpr OmitEmpty omit_empty{};
+struct ArrayRequired {};
+inline constexpr ArrayRequired array_required{};
 
-template <typename R, typename M>
-constexpr Key<R, M> key(std::string_view name, M R::*member) {
-    return {name, member, false, false};
-}
-template <typename R, typename M>
-constexpr Key<R, M> key(std::string_view name, M R::*member, OmitEmpty) {
-    return {name, member, false, true};
+template <typename R, typename M, typename... Options>
+constexpr Key<R, M> key(std::string_view name, M R::*member, Options...) {
+    return {name, member, false, (std::is_same_v<Options, ArrayRequired> || ...),
+            (std::is_same_v<Options, OmitEmpty> || ...)};
 }
 template <typename R, typename M>
 constexpr Key<R, M> required(std::string_view name, M R::*member) {
-    return {name, member, true, false};
+    return {name, member, true, true, false};
 }
 
 template <typename R, typename... Keys>
@@ -66,6 +67,22 @@ template <typename R, typename... M>
 constexpr RecordSpec<R, Key<R, M>...> record(std::string_view name, Key<R, M>... keys) {
     return {name, {keys...}};
 }
+
+namespace detail {
+
+// Bit i set when `pick` holds for key i.
+template <typename Keys, typename Pick>
+constexpr std::uint64_t key_mask(const Keys& keys, Pick pick) {
+    return std::apply(
+        [&](const auto&... each) {
+            std::uint64_t mask = 0, bit = 1;
+            ((mask |= pick(each) ? bit : 0, bit <<= 1), ...);
+            return mask;
+        },
+        keys);
+}
+
+}  // namespace detail
 
 struct NotARecord {};
 template <typename T>
@@ -84,13 +101,13 @@ struct Codec<R> {
 
     static void read(detail::Cursor& cursor, R& out) {
         try {
-            detail::Item& head = cursor.next();
+            const detail::Item& head = cursor.next();
             if (head.kind == detail::Kind::begin_object) {
                 read_object(cursor, out);
             } else if (head.kind == detail::Kind::begin_array) {
-                read_array(cursor, out);
+                read_array(cursor, out, head.count);
             } else {
-                detail::fail_invalid_type(head, expected());
+                detail::fail_invalid_type(cursor, head, expected());
             }
         } catch (detail::Failure& failure) {
             if (failure.record.empty()) failure.record = kSpec.name;
@@ -122,16 +139,9 @@ private:
     static constexpr std::array<std::string_view, kSize> kNames =
         std::apply([](const auto&... keys) { return std::array<std::string_view, kSize>{keys.name...}; }, kSpec.keys);
 
-    static constexpr std::array<bool, kSize> kRequired =
-        std::apply([](const auto&... keys) { return std::array<bool, kSize>{keys.required...}; }, kSpec.keys);
-
-    static constexpr std::uint64_t kRequiredMask = [] {
-        std::uint64_t mask = 0;
-        for (std::size_t i = 0; i < kSize; ++i) {
-            if (kRequired[i]) mask |= std::uint64_t{1} << i;
-        }
-        return mask;
-    }();
+    static constexpr std::uint64_t kRequiredMask = detail::key_mask(kSpec.keys, [](const auto& k) { return k.required; });
+    static constexpr std::uint64_t kArrayRequiredMask =
+        detail::key_mask(kSpec.keys, [](const auto& k) { return k.array_required; });
 
     // Files this program wrote list the keys in table order, so the key after the last one
     // found is tried first.
@@ -156,8 +166,7 @@ private:
         std::uint64_t seen = 0;
         std::size_t hint = 0;
         while (cursor.peek().kind != detail::Kind::end_object) {
-            const detail::Item& name = cursor.next();
-            const std::size_t index = find(name.text, hint);
+            const std::size_t index = find(cursor.text(cursor.next()), hint);
             if (index == kSize) {
                 cursor.skip_value();
                 continue;
@@ -176,14 +185,12 @@ private:
         }
     }
 
-    static void read_array(detail::Cursor& cursor, R& out) {
+    static void read_array(detail::Cursor& cursor, R& out, std::size_t count) {
+        if (count > kSize) detail::fail_invalid_length(count, length_expected());
         std::size_t index = 0;
-        for (; cursor.peek().kind != detail::Kind::end_array; ++index) {
-            if (index == kSize) detail::fail_invalid_length(index + cursor.count_elements(), length_expected());
-            read_one(cursor, out, index);
-        }
+        for (; cursor.peek().kind != detail::Kind::end_array; ++index) read_one(cursor, out, index);
         cursor.next();
-        if (index < kSize && (kRequiredMask >> index) != 0) detail::fail_invalid_length(index, length_expected());
+        if (index < kSize && (kArrayRequiredMask >> index) != 0) detail::fail_invalid_length(index, length_expected());
     }
 
     static std::string length_expected() { return fmt::format("struct {} with {} elements", kSpec.name, kSize); }

@@ -18,7 +18,7 @@ namespace tumbleby::json::detail {
 enum class Kind : std::uint8_t {
     null,
     boolean,
-    integer,           // a negative integer (int64)
+    integer,           // a negative integer, or "-0" (int64)
     unsigned_integer,  // a non-negative integer (uint64)
     floating,          // a number written with a fraction or exponent, or beyond 64 bits
     string,
@@ -29,6 +29,7 @@ enum class Kind : std::uint8_t {
     end_array,
 };
 
+// Sixteen bytes a token; texts live in the tape's arena.
 struct Item {
     Kind kind = Kind::null;
     bool boolean = false;
@@ -37,11 +38,22 @@ struct Item {
         std::int64_t integer = 0;
         std::uint64_t unsigned_integer;
         double floating;
+        struct {
+            std::uint32_t offset;
+            std::uint32_t length;
+        } text;               // string, key
+        std::uint64_t count;  // begin_*: number of members or elements
     };
-    std::string text;  // string, key
 };
 
-using Tape = std::vector<Item>;
+static_assert(sizeof(Item) == 16);
+
+struct Tape {
+    std::vector<Item> items;
+    std::string arena;
+
+    std::string_view text(const Item& item) const { return {arena.data() + item.text.offset, item.text.length}; }
+};
 
 // Nesting deeper than this is refused ("recursion limit exceeded"): the readers recurse.
 inline constexpr std::size_t kMaxDepth = 128;
@@ -55,7 +67,7 @@ std::optional<DecodeError> lay_out_value(const Value& value, Tape& tape);
 
 // "string \"abc\"", "integer `5`", "floating point `1.5`", "boolean `true`", "null",
 // "sequence", "map": what was found, as the invalid-type message names it.
-std::string describe_found(const Item& item);
+std::string describe_found(const Tape& tape, const Item& item);
 
 // Thrown inside a read and turned into a DecodeError at its boundary; the path is gathered
 // while the throw unwinds through the containers.
@@ -72,28 +84,31 @@ struct Failure {
     DecodeError to_error() &&;
 };
 
-[[noreturn]] void fail(std::string message);
-[[noreturn]] void fail_invalid_type(const Item& found, std::string_view expected);
-[[noreturn]] void fail_invalid_value(const Item& found, std::string_view expected);
-[[noreturn]] void fail_invalid_length(std::size_t length, std::string_view expected);
-
 class Cursor {
 public:
-    explicit Cursor(Tape& tape) : begin(tape.data()), at(tape.data()) {}
+    explicit Cursor(const Tape& tape) : tape(&tape), begin(tape.items.data()), at(tape.items.data()) {}
 
-    Item& peek() const { return *at; }
-    Item& next() { return *at++; }
+    const Item& peek() const { return *at; }
+    const Item& next() { return *at++; }
+    std::string_view text(const Item& item) const { return tape->text(item); }
     // Steps over the value that starts here, whatever it holds.
     void skip_value() {
         const Item& item = *at;
         at = (item.kind == Kind::begin_object || item.kind == Kind::begin_array) ? begin + item.skip_to : at + 1;
     }
-    // Number of values in the array whose begin_array was just consumed.
-    std::size_t count_elements() const;
+    // "string \"abc\"", "integer `5`", …: what the invalid-type message says was found.
+    std::string describe(const Item& item) const;
 
 private:
-    Item* begin;
-    Item* at;
+    const Tape* tape;
+    const Item* begin;
+    const Item* at;
 };
+
+[[noreturn]] void fail(std::string message);
+[[noreturn]] void fail_invalid_type(const Cursor& cursor, const Item& found, std::string_view expected);
+[[noreturn]] void fail_invalid_value(const Cursor& cursor, const Item& found, std::string_view expected);
+[[noreturn]] void fail_invalid_length(std::size_t length, std::string_view expected);
+
 
 }  // namespace tumbleby::json::detail

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 namespace tumbleby::url {
 namespace {
@@ -69,20 +68,6 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view text) {
     return value;
 }
 
-std::vector<std::string_view> split_on_dots(std::string_view text) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t dot = text.find('.', start);
-        if (dot == std::string_view::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, dot - start));
-        start = dot + 1;
-    }
-}
-
 }  // namespace
 
 namespace detail {
@@ -101,16 +86,20 @@ bool ends_in_a_number(std::string_view domain) {
 }
 
 Result<std::uint32_t> parse_ipv4(std::string_view text) {
-    std::vector<std::string_view> parts = split_on_dots(text);
-    if (parts.back().empty() && parts.size() > 1) parts.pop_back();
-    if (parts.size() > 4) return make_error("invalid IPv4 address");
+    // One trailing dot is allowed ("1.2.3.4.").
+    if (text.size() > 1 && text.back() == '.') text.remove_suffix(1);
     std::uint64_t numbers[4] = {};
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const auto number = parse_ipv4_number(parts[i]);
+    std::size_t count = 0;
+    for (std::size_t start = 0;;) {
+        const std::size_t dot = std::min(text.find('.', start), text.size());
+        if (count == 4) return make_error("invalid IPv4 address");
+        const auto number = parse_ipv4_number(text.substr(start, dot - start));
         if (!number) return make_error("invalid IPv4 address");
-        numbers[i] = *number;
+        numbers[count++] = *number;
+        if (dot == text.size()) break;
+        start = dot + 1;
     }
-    const std::size_t last = parts.size() - 1;
+    const std::size_t last = count - 1;
     for (std::size_t i = 0; i < last; ++i) {
         if (numbers[i] > 255) return make_error("invalid IPv4 address");
     }
@@ -338,8 +327,13 @@ Result<Host> parse_host(std::string_view input, bool opaque) {
     }
     if (opaque) return parse_opaque_host(input);
     if (input.empty()) return make_error("empty host");
-    const std::string domain = detail::percent_decode(input);
-    if (!detail::is_valid_utf8(domain)) return make_error("invalid host");
+    std::string decoded;
+    std::string_view domain = input;
+    if (input.find('%') != std::string_view::npos) {
+        decoded = detail::percent_decode(input);
+        if (!detail::is_valid_utf8(decoded)) return make_error("invalid host");
+        domain = decoded;
+    }
     auto ascii = detail::domain_to_ascii(domain);
     if (!ascii) return std::move(ascii).take_error();
     Host host;

@@ -1,6 +1,11 @@
 // Domain to ASCII. libidn2 does the UTS #46 mapping, normalisation and Punycode; it is handed
 // one label at a time so that its DNS length limits (which browsers do not apply) only see
 // single labels, and pure-ASCII labels never reach it at all.
+//
+// Where libidn2 is stricter than browsers, a label that holds non-ASCII text fails: symbols
+// and emoji that IDNA2008 disallows (U+2603, U+2615), "--" in the third and fourth place or a
+// leading or trailing "-", and labels longer than 63 bytes once encoded. Failing such a host
+// is the safe side for every check built on the parser.
 #include "base/url/host.h"
 
 #include <idn2.h>
@@ -90,21 +95,17 @@ Result<std::string> map_label(std::string_view label) {
 }  // namespace
 
 Result<std::string> domain_to_ascii(std::string_view domain) {
-    std::string result;
-    result.reserve(domain.size());
-    bool fast = is_ascii(domain);
-    if (fast) {
-        std::size_t label_start = 0;
-        for (std::size_t i = 0; i <= domain.size(); ++i) {
-            if (i == domain.size() || domain[i] == '.') {
-                if (starts_with_ace_prefix(domain.substr(label_start))) fast = false;
-                label_start = i + 1;
-            }
-        }
+    // ASCII without an "xn--" label, the common case, only needs lower-casing.
+    std::string result(domain.size(), '\0');
+    bool fast = true;
+    for (std::size_t i = 0; i < domain.size() && fast; ++i) {
+        const char c = domain[i];
+        fast = static_cast<unsigned char>(c) < 0x80 &&
+               !((i == 0 || domain[i - 1] == '.') && starts_with_ace_prefix(domain.substr(i)));
+        result[i] = ascii_lower(c);
     }
-    if (fast) {
-        for (char c : domain) result.push_back(ascii_lower(c));
-    } else {
+    if (!fast) {
+        result.clear();
         std::size_t label_start = 0;
         for (std::size_t i = 0;; ) {
             const std::size_t dot = i < domain.size() ? dot_length(domain, i) : 0;

@@ -6,6 +6,7 @@
 #include "base/url/url.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tumbleby::url {
 namespace {
@@ -70,19 +71,52 @@ bool is_double_dot_segment(std::string_view s) {
            equals_ignoring_case(s, "%2e%2e");
 }
 
+// A set of stop bytes for the scans that copy runs; a table, because the library's
+// find_first_of searches the stop list once for every byte.
+class Stops {
+public:
+    constexpr explicit Stops(std::string_view bytes) {
+        for (char c : bytes) table[static_cast<unsigned char>(c)] = true;
+    }
+    std::size_t find(std::string_view text, std::size_t from) const {
+        while (from < text.size() && !table[static_cast<unsigned char>(text[from])]) ++from;
+        return from;
+    }
+
+private:
+    std::array<bool, 256> table{};
+};
+
+constexpr Stops kTabOrNewline("\t\n\r");
+constexpr Stops kSpecialAuthorityEnd("@/?#\\");
+constexpr Stops kAuthorityEnd("@/?#");
+constexpr Stops kSpecialHostEnd(":[]/?#\\");
+constexpr Stops kHostEnd(":[]/?#");
+constexpr Stops kSpecialPathSegmentEnd("/\\?#");
+constexpr Stops kPathSegmentEnd("/?#");
+constexpr Stops kOpaquePathEnd("?#");
+constexpr Stops kQueryEnd("#");
+
 bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 // The input as the state machine sees it: leading and trailing C0 controls and spaces cut,
-// tabs and newlines removed anywhere, invalid UTF-8 read as U+FFFD.
-std::string clean_input(std::string_view raw) {
+// tabs and newlines removed anywhere, invalid UTF-8 read as U+FFFD. Most inputs need only
+// the cut, so `storage` is written only when something else changes.
+std::string_view clean_input(std::string_view raw, std::string& storage) {
     while (!raw.empty() && is_c0_or_space(raw.front())) raw.remove_prefix(1);
     while (!raw.empty() && is_c0_or_space(raw.back())) raw.remove_suffix(1);
-    std::string out;
-    out.reserve(raw.size());
-    for (char c : raw) {
-        if (c != '\t' && c != '\n' && c != '\r') out.push_back(c);
+    std::string_view out = raw;
+    if (kTabOrNewline.find(raw, 0) != raw.size()) {
+        storage.reserve(raw.size());
+        for (char c : raw) {
+            if (c != '\t' && c != '\n' && c != '\r') storage.push_back(c);
+        }
+        out = storage;
     }
-    if (!detail::is_valid_utf8(out)) out = detail::to_valid_utf8(out);
+    if (!detail::is_valid_utf8(out)) {
+        storage = detail::to_valid_utf8(out);
+        out = storage;
+    }
     return out;
 }
 
@@ -102,7 +136,10 @@ std::optional<std::uint16_t> default_port(std::string_view scheme) {
 
 class Parser {
 public:
-    Parser(std::string input, const Url* base) : input(std::move(input)), base(base ? &base->parts : nullptr) {}
+    Parser(std::string_view raw, const Url* base) : input(clean_input(raw, storage)), base(base ? &base->parts : nullptr) {}
+
+    Parser(const Parser&) = delete;  // `input` may point into `storage`
+    Parser& operator=(const Parser&) = delete;
 
     Result<Url> run();
 
@@ -111,15 +148,21 @@ private:
     int at(std::ptrdiff_t i) const {
         return i >= 0 && static_cast<std::size_t>(i) < input.size() ? static_cast<unsigned char>(input[i]) : kEof;
     }
-    std::string_view remaining(std::ptrdiff_t p) const {
-        const std::size_t from = static_cast<std::size_t>(p + 1);
-        return from <= input.size() ? std::string_view(input).substr(from) : std::string_view();
-    }
     bool special() const { return special_scheme; }
+    // The states that copy bytes into a component take a whole run at once; these find
+    // where the run ends (the next byte that changes state, or the end).
+    std::string_view span(std::ptrdiff_t from, std::size_t to) const {
+        return input.substr(static_cast<std::size_t>(from), to - static_cast<std::size_t>(from));
+    }
+    std::size_t find(std::ptrdiff_t from, const Stops& stops) const {
+        return stops.find(input, static_cast<std::size_t>(from));
+    }
     void shorten_path();
     void copy_base_authority();
+    bool start_query_or_fragment(int c, State& state);
 
-    std::string input;
+    std::string storage;  // declared before `input`, which may point into it
+    std::string_view input;
     const Url::Parts* base;
     Url result;
     bool special_scheme = false;
@@ -129,6 +172,21 @@ void Parser::shorten_path() {
     auto& path = u().path;
     if (u().scheme == "file" && path.size() == 1 && is_normalized_windows_drive_letter(path[0])) return;
     if (!path.empty()) path.pop_back();
+}
+
+// "?" opens the query and "#" the fragment from every state that may end at them.
+bool Parser::start_query_or_fragment(int c, State& state) {
+    if (c == '?') {
+        u().query.emplace();
+        state = State::query;
+        return true;
+    }
+    if (c == '#') {
+        u().fragment.emplace();
+        state = State::fragment;
+        return true;
+    }
+    return false;
 }
 
 void Parser::copy_base_authority() {
@@ -234,13 +292,7 @@ Result<Url> Parser::run() {
                     copy_base_authority();
                     u().path = base->path;
                     u().query = base->query;
-                    if (c == '?') {
-                        u().query.emplace();
-                        state = State::query;
-                    } else if (c == '#') {
-                        u().fragment.emplace();
-                        state = State::fragment;
-                    } else if (c != kEof) {
+                    if (!start_query_or_fragment(c, state) && c != kEof) {
                         u().query.reset();
                         shorten_path();
                         state = State::path;
@@ -296,7 +348,9 @@ Result<Url> Parser::run() {
                     buffer.clear();
                     state = State::host;
                 } else {
-                    buffer.push_back(static_cast<char>(c));
+                    const std::size_t end = find(p, special() ? kSpecialAuthorityEnd : kAuthorityEnd);
+                    buffer.append(span(p, end));
+                    p = static_cast<std::ptrdiff_t>(end) - 1;
                 }
                 break;
 
@@ -320,10 +374,13 @@ Result<Url> Parser::run() {
                     }
                     buffer.clear();
                     state = State::path_start;
-                } else {
-                    if (c == '[') inside_brackets = true;
-                    if (c == ']') inside_brackets = false;
+                } else if (c == '[' || c == ']') {
+                    inside_brackets = c == '[';
                     buffer.push_back(static_cast<char>(c));
+                } else {
+                    const std::size_t end = find(p + 1, special() ? kSpecialHostEnd : kHostEnd);
+                    buffer.append(span(p, end));
+                    p = static_cast<std::ptrdiff_t>(end) - 1;
                 }
                 break;
 
@@ -362,15 +419,9 @@ Result<Url> Parser::run() {
                     u().host = base->host;
                     u().path = base->path;
                     u().query = base->query;
-                    if (c == '?') {
-                        u().query.emplace();
-                        state = State::query;
-                    } else if (c == '#') {
-                        u().fragment.emplace();
-                        state = State::fragment;
-                    } else if (c != kEof) {
+                    if (!start_query_or_fragment(c, state) && c != kEof) {
                         u().query.reset();
-                        if (!starts_with_windows_drive_letter(std::string_view(input).substr(p))) {
+                        if (!starts_with_windows_drive_letter(input.substr(p))) {
                             shorten_path();
                         } else {
                             u().path.clear();
@@ -390,7 +441,7 @@ Result<Url> Parser::run() {
                 } else {
                     if (base && base->scheme == "file") {
                         u().host = base->host;
-                        if (!starts_with_windows_drive_letter(std::string_view(input).substr(p)) &&
+                        if (!starts_with_windows_drive_letter(input.substr(p)) &&
                             !base->path.empty() && is_normalized_windows_drive_letter(base->path[0])) {
                             u().path.push_back(base->path[0]);
                         }
@@ -427,13 +478,7 @@ Result<Url> Parser::run() {
                 if (special()) {
                     state = State::path;
                     if (c != '/' && c != '\\') --p;
-                } else if (c == '?') {
-                    u().query.emplace();
-                    state = State::query;
-                } else if (c == '#') {
-                    u().fragment.emplace();
-                    state = State::fragment;
-                } else if (c != kEof) {
+                } else if (!start_query_or_fragment(c, state) && c != kEof) {
                     state = State::path;
                     if (c != '/') --p;
                 }
@@ -449,30 +494,23 @@ Result<Url> Parser::run() {
                         if (!slash) u().path.emplace_back();
                     } else {
                         if (u().scheme == "file" && u().path.empty() && is_windows_drive_letter(buffer)) buffer[1] = ':';
+                        if (u().path.capacity() == 0) u().path.reserve(4);
                         u().path.push_back(std::move(buffer));
                     }
                     buffer.clear();
-                    if (c == '?') {
-                        u().query.emplace();
-                        state = State::query;
-                    } else if (c == '#') {
-                        u().fragment.emplace();
-                        state = State::fragment;
-                    }
+                    start_query_or_fragment(c, state);
                 } else {
-                    detail::append_encoded(buffer, static_cast<unsigned char>(c), EncodeSet::path);
+                    const std::size_t end = find(p, special() ? kSpecialPathSegmentEnd : kPathSegmentEnd);
+                    detail::append_encoded(buffer, span(p, end), EncodeSet::path);
+                    p = static_cast<std::ptrdiff_t>(end) - 1;
                 }
                 break;
 
             case State::opaque_path:
-                if (c == '?') {
-                    u().query.emplace();
-                    state = State::query;
-                } else if (c == '#') {
-                    u().fragment.emplace();
-                    state = State::fragment;
-                } else if (c != kEof) {
-                    detail::append_encoded(u().path[0], static_cast<unsigned char>(c), EncodeSet::c0_control);
+                if (!start_query_or_fragment(c, state) && c != kEof) {
+                    const std::size_t end = find(p, kOpaquePathEnd);
+                    detail::append_encoded(u().path[0], span(p, end), EncodeSet::c0_control);
+                    p = static_cast<std::ptrdiff_t>(end) - 1;
                 }
                 break;
 
@@ -481,13 +519,18 @@ Result<Url> Parser::run() {
                     u().fragment.emplace();
                     state = State::fragment;
                 } else if (c != kEof) {
-                    detail::append_encoded(*u().query, static_cast<unsigned char>(c),
+                    const std::size_t end = find(p, kQueryEnd);
+                    detail::append_encoded(*u().query, span(p, end),
                                            special() ? EncodeSet::special_query : EncodeSet::query);
+                    p = static_cast<std::ptrdiff_t>(end) - 1;
                 }
                 break;
 
             case State::fragment:
-                if (c != kEof) detail::append_encoded(*u().fragment, static_cast<unsigned char>(c), EncodeSet::fragment);
+                if (c != kEof) {
+                    detail::append_encoded(*u().fragment, span(p, input.size()), EncodeSet::fragment);
+                    p = n - 1;
+                }
                 break;
         }
         if (p >= n) break;
@@ -495,8 +538,8 @@ Result<Url> Parser::run() {
     return std::move(result);
 }
 
-Result<Url> parse(std::string_view input) { return Parser(clean_input(input), nullptr).run(); }
+Result<Url> parse(std::string_view input) { return Parser(input, nullptr).run(); }
 
-Result<Url> parse(std::string_view input, const Url& base) { return Parser(clean_input(input), &base).run(); }
+Result<Url> parse(std::string_view input, const Url& base) { return Parser(input, &base).run(); }
 
 }  // namespace tumbleby::url

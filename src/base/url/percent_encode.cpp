@@ -52,7 +52,15 @@ void append_encoded(std::string& out, unsigned char byte, EncodeSet set) {
 }
 
 void append_encoded(std::string& out, std::string_view text, EncodeSet set) {
-    for (char c : text) append_encoded(out, static_cast<unsigned char>(c), set);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (!needs_encoding(byte, set)) continue;
+        out.append(text.substr(start, i - start));
+        append_encoded(out, byte, set);
+        start = i + 1;
+    }
+    out.append(text.substr(start));
 }
 
 std::string percent_decode(std::string_view text) {

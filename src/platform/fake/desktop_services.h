@@ -5,12 +5,17 @@
 #include "platform/fake/autostart.h"
 #include "platform/fake/credentials.h"
 #include "platform/fake/file_dialog.h"
+#include "platform/fake/file_drop.h"
 #include "platform/fake/menus.h"
 #include "platform/fake/notifications.h"
 #include "platform/fake/opener.h"
 #include "platform/fake/shortcuts.h"
 #include "platform/fake/single_instance.h"
 #include "platform/fake/tray.h"
+
+#include <map>
+#include <mutex>
+#include <set>
 
 namespace tumbleby::platform::fake {
 
@@ -26,6 +31,30 @@ public:
     Opener& opener() override { return fake_opener; }
     CredentialStore& credentials() override { return fake_credentials; }
 
+    Status watch_file_drops(const std::string& window_label, FileDropHandler handler) override {
+        const std::lock_guard lock(drops_mutex);
+        if (!window_labels.contains(window_label)) return make_error("no window " + window_label);
+        drops[window_label].set_handler(std::move(handler));
+        return {};
+    }
+
+    // The windows that drops may be watched on (the fake has no windows of its own).
+    void add_window(const std::string& label) {
+        const std::lock_guard lock(drops_mutex);
+        window_labels.insert(label);
+    }
+    // Delivers a drop event to the window's handler; false when none is watching.
+    bool drop(const std::string& window_label, const FileDropEvent& event) {
+        FakeFileDrop* target = nullptr;
+        {
+            const std::lock_guard lock(drops_mutex);
+            const auto it = drops.find(window_label);
+            if (it == drops.end()) return false;
+            target = &it->second;
+        }
+        return target->fire(event);
+    }
+
     FakeTrayHost fake_trays;
     FakeMenus fake_menus;
     FakeShortcuts fake_shortcuts;
@@ -35,6 +64,11 @@ public:
     FakeSingleInstance fake_single_instance;
     FakeOpener fake_opener;
     FakeCredentialStore fake_credentials;
+
+private:
+    std::mutex drops_mutex;
+    std::set<std::string> window_labels;
+    std::map<std::string, FakeFileDrop> drops;
 };
 
 }  // namespace tumbleby::platform::fake

@@ -6,13 +6,16 @@
 
 #include "platform/linux/autostart.h"
 #include "platform/linux/credentials.h"
+#include "platform/linux/desktop.h"
 #include "platform/linux/file_dialog.h"
+#include "platform/linux/file_drop.h"
 #include "platform/linux/menus.h"
 #include "platform/linux/notifications.h"
 #include "platform/linux/opener.h"
 #include "platform/linux/shortcuts.h"
 #include "platform/linux/single_instance.h"
 #include "platform/linux/tray.h"
+#include "platform/linux/window.h"
 
 namespace tumbleby::platform::linux_desktop {
 
@@ -134,8 +137,10 @@ private:
 
 class LinuxDesktopServices final : public DesktopServices {
 public:
-    LinuxDesktopServices(EventLoop& loop, DesktopServicesOptions options)
-        : menu_service(loop),
+    LinuxDesktopServices(EventLoop& loop, GtkWindows* windows, DesktopServicesOptions options)
+        : loop(loop),
+          windows(windows),
+          menu_service(loop),
           tray_host(loop, menu_service.native()),
           shortcut_service(loop),
           notification_service(make_notifier(options.app_name)),
@@ -155,7 +160,19 @@ public:
     Opener& opener() override { return *opener_service; }
     CredentialStore& credentials() override { return *credential_service; }
 
+    Status watch_file_drops(const std::string& window_label, FileDropHandler handler) override {
+        if (windows == nullptr) return make_error("no window " + window_label);
+        return on_main_status(loop, [&]() -> Status {
+            GtkWidget* view = windows->web_view(window_label);
+            if (view == nullptr) return make_error("no window " + window_label);
+            attach_file_drop(view, std::move(handler));
+            return {};
+        });
+    }
+
 private:
+    EventLoop& loop;
+    GtkWindows* windows;
     MainThreadMenus menu_service;
     MainThreadTrayHost tray_host;
     MainThreadShortcuts shortcut_service;
@@ -169,8 +186,12 @@ private:
 
 }  // namespace
 
+std::unique_ptr<DesktopServices> make_desktop_services(DesktopPlatform& platform, DesktopServicesOptions options) {
+    return std::make_unique<LinuxDesktopServices>(platform.loop(), &platform.native_windows(), std::move(options));
+}
+
 std::unique_ptr<DesktopServices> make_desktop_services(EventLoop& loop, DesktopServicesOptions options) {
-    return std::make_unique<LinuxDesktopServices>(loop, std::move(options));
+    return std::make_unique<LinuxDesktopServices>(loop, nullptr, std::move(options));
 }
 
 }  // namespace tumbleby::platform::linux_desktop

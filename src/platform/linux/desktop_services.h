@@ -18,8 +18,13 @@ struct DesktopServicesOptions {
     std::string app_name = "Tumbleby";            // notification sender, autostart entry name
 };
 
-// Main thread, after GTK was initialised (DesktopPlatform::create). The loop must outlive
-// the services.
+class DesktopPlatform;
+
+// Main thread, after DesktopPlatform::create; the platform must outlive the services.
+std::unique_ptr<DesktopServices> make_desktop_services(DesktopPlatform& platform, DesktopServicesOptions options = {});
+
+// Without windows (small programs on the services): file drops are refused. GTK must be
+// initialised and the loop must outlive the services.
 std::unique_ptr<DesktopServices> make_desktop_services(EventLoop& loop, DesktopServicesOptions options = {});
 
 }  // namespace tumbleby::platform::linux_desktop

@@ -92,27 +92,18 @@ public:
             return make_error(take_error_text(error, "the session bus refused the application id"));
         }
         if (!g_application_get_is_remote(app)) return InstanceRole::primary;
-        // Hands the command line to the running instance and waits for it to take it.
+        // Hands the command line (and this process's working directory) to the running
+        // instance and waits for it to take it.
         std::vector<std::string> args = launch.args;
         if (args.empty()) args.push_back(app_id);
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
-        if (!launch.cwd.empty() && launch.cwd != current_dir()) {
-            log("second launch: working directory {} is sent as {}", launch.cwd, current_dir());
-        }
         g_application_run(app, static_cast<int>(args.size()), argv.data());
         return InstanceRole::forwarded;
     }
 
 private:
-    static std::string current_dir() {
-        gchar* dir = g_get_current_dir();
-        std::string text(dir);
-        g_free(dir);
-        return text;
-    }
-
     static int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer data) {
         auto* self = static_cast<BusInstance*>(data);
         SecondLaunch launch;

@@ -146,7 +146,7 @@ gboolean WebTransport::on_message(WebKitUserContentManager*, JSCValue* message, 
         if (has_body) {
             std::string encoded = string_property(message, "body64");
             if (encoded.size() > (kMaxBodyBytes + 2) / 3 * 4) {
-                // Refused before decoding; a window without the grant still hears about the grant.
+                // Refused before decoding; a window without the grant is told that first.
                 const bool ours = is_app_page_uri(call.page_uri, self.policy.app_scheme);
                 auto admitted = admit(self.policy.grants, call.command, call.window_label, ours);
                 resolver.reject(admitted ? std::string("File is larger than 25 MB") : admitted.error());
@@ -188,7 +188,7 @@ void WebTransport::emit(std::string_view label, std::string_view name, JsonText 
         g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
         g_variant_builder_add(&builder, "{sv}", "name", g_variant_new_string(name.c_str()));
         g_variant_builder_add(&builder, "{sv}", "payload", g_variant_new_string(payload.c_str()));
-        static constexpr char kBody[] = "const t = window.__TUMBLEBY__; if (t) t.__deliver(name, payload);";
+        static constexpr char kBody[] = "const t = window.__TUMBLEBY_TRANSPORT__; if (t) t.__deliver(name, payload);";
         webkit_web_view_call_async_javascript_function(it->second->view, kBody, -1, g_variant_builder_end(&builder),
                                                        nullptr, nullptr, nullptr, nullptr, nullptr);
     });

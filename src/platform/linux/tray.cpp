@@ -9,6 +9,10 @@ namespace tumbleby::platform::linux_desktop {
 
 namespace {
 
+// The themed icon of the installed desktop entry, with a generic one where the theme has none.
+constexpr const char* kApplicationIcon = "app.tumbleby.desktop";
+constexpr const char* kFallbackIcon = "application-x-executable";
+
 // GtkStatusIcon is deprecated in GTK 3 but is the only XEmbed tray icon GTK has.
 #define TRAY_DEPRECATED(code) \
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS code; G_GNUC_END_IGNORE_DEPRECATIONS
@@ -23,13 +27,19 @@ void release_menu(GtkWidget*& menu) {
 class StatusIconTray final : public Tray {
 public:
     StatusIconTray(GtkMenus& menus, TrayOptions options) : menus(menus), tray_id(options.id), on_click(std::move(options.on_click)) {
+        GIcon* themed = nullptr;
+        if (options.icon_path.empty()) {
+            const char* names[] = {kApplicationIcon, kFallbackIcon, nullptr};
+            themed = g_themed_icon_new_from_names(const_cast<char**>(names), -1);
+        }
         TRAY_DEPRECATED(
-            icon = options.icon_path.empty() ? gtk_status_icon_new_from_icon_name(tray_id.c_str())
-                                             : gtk_status_icon_new_from_file(options.icon_path.c_str());
+            icon = themed != nullptr ? gtk_status_icon_new_from_gicon(themed)
+                                     : gtk_status_icon_new_from_file(options.icon_path.c_str());
             gtk_status_icon_set_name(icon, tray_id.c_str());
             gtk_status_icon_set_title(icon, options.tooltip.c_str());
             gtk_status_icon_set_tooltip_text(icon, options.tooltip.c_str());
             gtk_status_icon_set_visible(icon, TRUE))
+        if (themed != nullptr) g_object_unref(themed);
         menu = menus.realise(options.menu);
         g_signal_connect(icon, "button-press-event", G_CALLBACK(on_button), this);
         g_signal_connect(icon, "button-release-event", G_CALLBACK(on_button), this);
@@ -94,7 +104,7 @@ private:
 class IndicatorTray final : public Tray {
 public:
     IndicatorTray(GtkMenus& menus, TrayOptions options) : menus(menus), tray_id(options.id) {
-        const std::string icon_name = options.icon_path.empty() ? tray_id : options.icon_path;
+        const std::string icon_name = options.icon_path.empty() ? kApplicationIcon : options.icon_path;
         indicator = app_indicator_new(tray_id.c_str(), icon_name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
         app_indicator_set_title(indicator, options.tooltip.c_str());
         menu = menus.realise(options.menu);

@@ -1,0 +1,1 @@
+tumbleby_test(types_test SOURCES types_test.cpp DEPS tumbleby_types)

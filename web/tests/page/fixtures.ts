@@ -1,0 +1,44 @@
+/// <reference types="node" />
+// Page tests open the shipped pages from a local server, with the fake transport installed
+// before any page script runs and the page's clock under the test's control.
+import { test as base, expect, type Page } from '@playwright/test';
+import { serveFolder, type StaticServer } from '../support/static_server';
+import type { FakeTransport } from '../support/fake_transport';
+
+declare global {
+  interface Window {
+    __TUMBLEBY_FAKE__: FakeTransport;
+  }
+}
+
+export const PAGE_START = new Date('2026-12-18T10:00:00Z');
+
+interface Fixtures {
+  /** Opens a shipped page (for example "index.html") with the fake transport; `prepare` runs in
+   *  the page before the page's own scripts, to set up answers of the fake. */
+  openPage: (file: string, prepare?: () => void) => Promise<Page>;
+}
+
+export const test = base.extend<Fixtures, { server: StaticServer }>({
+  server: [
+    async ({}, use) => {
+      const server = await serveFolder(process.env['TUMBLEBY_WEB_DIST']!);
+      await use(server);
+      await server.close();
+    },
+    { scope: 'worker' },
+  ],
+  openPage: async ({ page, server }, use) => {
+    await use(async (file, prepare) => {
+      // The page's timers run on Playwright's clock; a test that needs time to stand still
+      // pauses it and moves it by hand.
+      await page.clock.install({ time: PAGE_START });
+      await page.addInitScript({ path: process.env['TUMBLEBY_FAKE_TRANSPORT_SCRIPT']! });
+      if (prepare) await page.addInitScript(prepare);
+      await page.goto(`${server.origin}/${file}`);
+      return page;
+    });
+  },
+});
+
+export { expect };
