@@ -1,0 +1,26 @@
+// Geometry in desktop points: X11 root coordinates, top-left origin, y growing downwards.
+#pragma once
+
+namespace tumbleby::platform {
+
+struct Point {
+    double x = 0;
+    double y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+struct Size {
+    double width = 0;
+    double height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+struct Rect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+}  // namespace tumbleby::platform

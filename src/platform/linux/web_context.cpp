@@ -1,0 +1,71 @@
+#include "platform/linux/web_context.h"
+
+#include "platform/linux/asset_scheme.h"
+#include "platform/linux/page_scheme.h"
+#include "platform/linux/rendering_mode.h"
+
+namespace tumbleby::platform::linux_desktop {
+
+WebContext::WebContext(const PageSettings& settings)
+    : page_settings(settings), policy_text(policy_header(settings.content_policy)), page_origin(settings.app_scheme + "://localhost") {
+    if (!page_settings.pages) page_settings.pages = embedded_pages();
+    const std::string data_dir = page_settings.website_data_dir.native();
+    const std::string cache_dir = page_settings.website_cache_dir.native();
+    data_manager = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER,
+        "base-data-directory", data_dir.empty() ? nullptr : data_dir.c_str(),
+        "base-cache-directory", cache_dir.empty() ? nullptr : cache_dir.c_str(), nullptr));
+    context = webkit_web_context_new_with_website_data_manager(data_manager);
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+
+    webkit_web_context_register_uri_scheme(context, page_settings.app_scheme.c_str(), &WebContext::on_page_request, this, nullptr);
+    webkit_web_context_register_uri_scheme(context, page_settings.asset_scheme.c_str(), &WebContext::on_asset_request, this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    for (const std::string* scheme : {&page_settings.app_scheme, &page_settings.asset_scheme}) {
+        webkit_security_manager_register_uri_scheme_as_secure(security, scheme->c_str());
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme->c_str());
+    }
+
+    view_settings = webkit_settings_new();
+    webkit_settings_set_javascript_can_open_windows_automatically(view_settings, FALSE);
+    webkit_settings_set_enable_developer_extras(view_settings, FALSE);
+    webkit_settings_set_allow_file_access_from_file_urls(view_settings, FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(view_settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(view_settings, FALSE);
+    apply_rendering_mode(view_settings);
+}
+
+WebContext::~WebContext() {
+    g_clear_object(&view_settings);
+    g_clear_object(&context);
+    g_clear_object(&data_manager);
+}
+
+WebKitWebView* WebContext::new_view(WebKitUserContentManager* content, bool shared_process) {
+    GObject* view = nullptr;
+    if (shared_process && !shared_views.empty()) {
+        // A related view lives in the web process (and context) of the view it names.
+        view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", shared_views.front(), "user-content-manager",
+                                     content, "settings", view_settings, nullptr));
+    } else {
+        view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+                                     "settings", view_settings, nullptr));
+    }
+    if (shared_process) shared_views.push_back(WEBKIT_WEB_VIEW(view));
+    return WEBKIT_WEB_VIEW(view);
+}
+
+void WebContext::forget_view(WebKitWebView* view) {
+    std::erase(shared_views, view);
+}
+
+void WebContext::on_page_request(WebKitURISchemeRequest* request, void* self) {
+    auto* web = static_cast<WebContext*>(self);
+    serve_page(request, web->page_settings.pages, web->policy_text);
+}
+
+void WebContext::on_asset_request(WebKitURISchemeRequest* request, void* self) {
+    auto* web = static_cast<WebContext*>(self);
+    serve_asset(request, web->page_settings.asset_scope, web->page_origin);
+}
+
+}  // namespace tumbleby::platform::linux_desktop

@@ -1,0 +1,43 @@
+// The one web context every web view shares: browser storage kept between runs in one
+// website-data manager, our two schemes, and (for stage views) one shared web process.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/page_settings.h"
+
+namespace tumbleby::platform::linux_desktop {
+
+class WebContext {
+public:
+    explicit WebContext(const PageSettings& settings);
+    ~WebContext();
+    WebContext(const WebContext&) = delete;
+    WebContext& operator=(const WebContext&) = delete;
+
+    // A new web view with its own user-content manager (so a message names its window).
+    // Views created with `shared_process` join the web process of the first such view.
+    WebKitWebView* new_view(WebKitUserContentManager* content, bool shared_process);
+    // Main thread: a view is gone (it may have been the process anchor).
+    void forget_view(WebKitWebView* view);
+
+    const PageSettings& settings() const { return page_settings; }
+    WebKitWebContext* get() const { return context; }
+
+private:
+    static void on_page_request(WebKitURISchemeRequest* request, void* self);
+    static void on_asset_request(WebKitURISchemeRequest* request, void* self);
+
+    PageSettings page_settings;
+    std::string policy_text;
+    std::string page_origin;
+    WebKitWebsiteDataManager* data_manager = nullptr;
+    WebKitWebContext* context = nullptr;
+    WebKitSettings* view_settings = nullptr;
+    std::vector<WebKitWebView*> shared_views;  // live views of the shared web process
+};
+
+}  // namespace tumbleby::platform::linux_desktop
