@@ -12,6 +12,8 @@
 #include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -157,9 +159,22 @@ int main(int argc, char** argv) {
             say("DESTROYED " + event.label);
         }
     });
-    platform.transport().set_command_handler([&platform](Invocation&& call) {
+    // Arrival times of e2e_echo calls: between two calls made one after the other lies one
+    // whole round trip, measured here with the monotonic clock (the page's clock is coarse).
+    std::vector<std::chrono::steady_clock::time_point> echo_times;
+    platform.transport().set_command_handler([&platform, &echo_times](Invocation&& call) {
         say("HANDLER " + call.window_label + " " + call.command);
         const std::string args = call.args() ? *call.args() : std::string("null");
+        if (call.command == "e2e_echo") echo_times.push_back(std::chrono::steady_clock::now());
+        if (call.command == "e2e_log" && call.args() && call.args()->find("\"bench\"") != std::string::npos && echo_times.size() > 2) {
+            std::vector<double> gaps;
+            for (size_t i = 1; i < echo_times.size(); ++i) {
+                gaps.push_back(std::chrono::duration<double, std::micro>(echo_times[i] - echo_times[i - 1]).count());
+            }
+            std::sort(gaps.begin(), gaps.end());
+            const auto at = [&gaps](double q) { return gaps[std::min(gaps.size() - 1, static_cast<size_t>(q * static_cast<double>(gaps.size())))]; };
+            say("BENCH round_trips=" + std::to_string(gaps.size()) + " median_us=" + std::to_string(at(0.5)) + " p99_us=" + std::to_string(at(0.99)));
+        }
         if (call.command == "e2e_log") {
             say("LOG " + call.window_label + " " + args);
             call.resolver.resolve("null");

@@ -14,12 +14,23 @@ std::string_view page_transport_script() {
   const listeners = new Map();
   const encode = encodeURIComponent;
 
+  const fromCharCode = String.fromCharCode;
+  const btoa = window.btoa.bind(window);
+  function toBase64(bytes) {
+    let binary = '';
+    for (let at = 0; at < bytes.length; at += 0x8000) {
+      binary += fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
+    }
+    return btoa(binary);
+  }
+
   function invoke(name, args, headers) {
     const message = { cmd: String(name) };
     if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
-      message.body = args instanceof Uint8Array ? args
+      const bytes = args instanceof Uint8Array ? args
         : args instanceof ArrayBuffer ? new Uint8Array(args)
         : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+      message.body64 = toBase64(bytes);
       const sent = {};
       for (const key of Object.keys(headers || {})) sent[key.toLowerCase()] = String(headers[key]);
       message.headers = sent;

@@ -138,28 +138,34 @@ gboolean WebTransport::on_message(WebKitUserContentManager*, JSCValue* message, 
         call.window_label = endpoint->label;
         const char* uri = webkit_web_view_get_uri(endpoint->view);
         call.page_uri = uri != nullptr ? uri : "";
-        JSCValue* body = jsc_value_object_get_property(message, "body");
-        if (body != nullptr && jsc_value_is_typed_array(body)) {
-            gsize size = 0;
-            const auto* bytes = static_cast<const char*>(jsc_value_typed_array_get_data(body, &size));
-            if (size > kMaxBodyBytes) {
-                g_object_unref(body);
-                // Checked before the copy; admission still comes first for the answer.
-                if (auto admitted = admit(self.policy.grants, call.command, call.window_label,
-                                          is_app_page_uri(call.page_uri, self.policy.app_scheme));
-                    !admitted) {
-                    resolver.reject(admitted.error());
-                } else {
-                    resolver.reject("File is larger than 25 MB");
-                }
+        // Messages reach us as JSON-like values (a typed array arrives as a plain object),
+        // so a raw body travels base64-encoded.
+        JSCValue* body = jsc_value_object_get_property(message, "body64");
+        const bool has_body = body != nullptr && jsc_value_is_string(body);
+        g_clear_object(&body);
+        if (has_body) {
+            std::string encoded = string_property(message, "body64");
+            if (encoded.size() > (kMaxBodyBytes + 2) / 3 * 4) {
+                // Refused before decoding; a window without the grant still hears about the grant.
+                const bool ours = is_app_page_uri(call.page_uri, self.policy.app_scheme);
+                auto admitted = admit(self.policy.grants, call.command, call.window_label, ours);
+                resolver.reject(admitted ? std::string("File is larger than 25 MB") : admitted.error());
                 return TRUE;
             }
-            call.payload.emplace<1>(bytes != nullptr ? std::string(bytes, size) : std::string());
+            gsize size = 0;
+            guchar* decoded = g_base64_decode_inplace(encoded.data(), &size);
+            call.payload.emplace<1>(std::string(reinterpret_cast<const char*>(decoded), size));
             call.headers = read_headers(message);
         } else {
+            JSCValue* args = jsc_value_object_get_property(message, "args");
+            const bool text = args != nullptr && jsc_value_is_string(args);
+            g_clear_object(&args);
+            if (!text) {
+                resolver.reject("malformed call");
+                return TRUE;
+            }
             call.payload.emplace<0>(string_property(message, "args"));
         }
-        g_clear_object(&body);
         deliver_page_call(self.policy, self.handler, std::move(call), std::move(resolver));
     } catch (const std::exception& error) {
         log("command failed at the transport: {}", error.what());
