@@ -1,0 +1,1 @@
+tumbleby_test(config_test SOURCES config_test.cpp DEPS tumbleby_config)

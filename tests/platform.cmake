@@ -1,0 +1,2 @@
+tumbleby_test(platform_test SOURCES platform_test.cpp DEPS tumbleby_platform_fake)
+tumbleby_test(platform_linux_test SOURCES platform_linux_test.cpp DEPS tumbleby_platform_linux)
