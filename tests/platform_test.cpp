@@ -428,8 +428,20 @@ TEST_F(AssetFixture, ServesOnlyRegularFilesBelowTheTwoFolders) {
         std::optional<AssetRefusal> refusal;
     };
     const std::string d = percent_encode_path(data.native());
+    // The pages' form: "/" + encodeURIComponent(path), slashes included.
+    const auto one_segment_of = [](const fs::path& path) {
+        std::string encoded = "/";
+        for (const char c : percent_encode_path(path.native())) {
+            if (c == '/') encoded += "%2F";
+            else encoded += c;
+        }
+        return encoded;
+    };
+    const std::string one_segment = one_segment_of(data / "cache" / "clip.webm");
     const Case cases[] = {
         {d + "/cache/clip.webm", std::nullopt},
+        {one_segment, std::nullopt},
+        {one_segment_of(data / "cache" / ".." / "settings.json"), AssetRefusal::forbidden},
         {d + "/library/a/b/deep.gif", std::nullopt},
         {d + "/cache/inside.gif", std::nullopt},  // a link that stays inside
         {percent_encode_path((root / "linked-data" / "cache" / "clip.webm").native()), std::nullopt},

@@ -71,7 +71,11 @@ AssetScope::AssetScope(std::vector<fs::path> roots) : folders(std::move(roots)) 
 AssetLookup AssetScope::resolve(std::string_view url_path) const {
     auto decoded = percent_decode(url_path);
     if (!decoded) return refused(AssetRefusal::forbidden, decoded.error());
-    const fs::path requested(*decoded);
+    // Pages send the whole path as one encoded segment ("/" + encodeURIComponent(path)),
+    // which decodes with a doubled leading slash.
+    std::string_view text(*decoded);
+    while (text.starts_with("//")) text.remove_prefix(1);
+    const fs::path requested{std::string(text)};
     if (!requested.is_absolute()) return refused(AssetRefusal::forbidden, "not an absolute path");
 
     std::error_code error;

@@ -29,7 +29,8 @@ public:
     AssetScope() = default;
     explicit AssetScope(std::vector<std::filesystem::path> roots);
 
-    // `url_path` is the percent-encoded path of an asset URL: the absolute file path.
+    // `url_path` is the percent-encoded path of an asset URL: the absolute file path, either
+    // "/" + the encoded path as one segment, or encoded segment by segment.
     AssetLookup resolve(std::string_view url_path) const;
 
     const std::vector<std::filesystem::path>& roots() const { return folders; }

@@ -31,6 +31,7 @@ checks = [
     ("settings", r["settings"].get("status") == 403),
     ("symlink_out", r["symlink_out"].get("status") == 403),
     ("lookalike", r["lookalike"].get("status") == 403),
+    ("per_segment", r["per_segment"].get("status") == 200),
     ("outside", r["outside"].get("status") == 403),
     ("missing", r["missing"].get("status") == 404),
 ]

@@ -11,11 +11,11 @@ std::string_view page_transport_script() {
   const post = handler.postMessage.bind(handler);
   const stringify = JSON.stringify;
   const parse = JSON.parse;
-  const listeners = new Map();
-  const encode = encodeURIComponent;
-
   const fromCharCode = String.fromCharCode;
   const btoa = window.btoa.bind(window);
+  const listeners = new Map();
+
+  // Messages cross to the native side as JSON-like values: bytes travel as base64.
   function toBase64(bytes) {
     let binary = '';
     for (let at = 0; at < bytes.length; at += 0x8000) {
@@ -24,54 +24,64 @@ std::string_view page_transport_script() {
     return btoa(binary);
   }
 
-  function invoke(name, args, headers) {
-    const message = { cmd: String(name) };
-    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
-      const bytes = args instanceof Uint8Array ? args
-        : args instanceof ArrayBuffer ? new Uint8Array(args)
-        : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
-      message.body64 = toBase64(bytes);
-      const sent = {};
-      for (const key of Object.keys(headers || {})) sent[key.toLowerCase()] = String(headers[key]);
-      message.headers = sent;
-    } else {
-      message.args = stringify(args === undefined ? {} : args);
-    }
-    return post(message).then(
-      (reply) => parse(reply),
-      (error) => Promise.reject(error && typeof error.message === 'string' ? error.message : String(error)));
+  function failure(error) {
+    return new Error(error && typeof error.message === 'string' ? error.message : String(error));
   }
 
-  function listen(name, callback) {
-    const key = String(name);
-    let set = listeners.get(key);
-    if (!set) { set = []; listeners.set(key, set); }
+  function invoke(command, body, options) {
+    const message = { cmd: String(command) };
+    if (body instanceof ArrayBuffer || ArrayBuffer.isView(body)) {
+      const bytes = body instanceof Uint8Array ? body
+        : body instanceof ArrayBuffer ? new Uint8Array(body)
+        : new Uint8Array(body.buffer, body.byteOffset, body.byteLength);
+      message.body64 = toBase64(bytes);
+      const headers = (options && options.headers) || {};
+      const sent = {};
+      for (const key of Object.keys(headers)) sent[key.toLowerCase()] = String(headers[key]);
+      message.headers = sent;
+    } else {
+      message.args = stringify(body === undefined ? {} : body);
+    }
+    return post(message).then(
+      (reply) => {
+        try { return parse(reply); } catch (error) { throw new Error('malformed reply to ' + message.cmd); }
+      },
+      (error) => { throw failure(error); });
+  }
+
+  function listen(event, callback) {
+    const key = String(event);
+    let entries = listeners.get(key);
+    if (!entries) { entries = []; listeners.set(key, entries); }
     const entry = { callback };
-    set.push(entry);
+    entries.push(entry);
     return () => {
       const current = listeners.get(key);
-      if (!current) return;
-      const at = current.indexOf(entry);
+      const at = current ? current.indexOf(entry) : -1;
       if (at >= 0) current.splice(at, 1);
     };
   }
 
-  function deliver(name, payloadText) {
-    const set = listeners.get(name);
-    if (!set || set.length === 0) return;
+  // Called by the native side with both values as function arguments.
+  function deliver(event, payloadText) {
+    const entries = listeners.get(event);
+    if (!entries || entries.length === 0) return;
     let payload;
-    try { payload = parse(payloadText); } catch (error) { console.error('tumbleby: bad event payload', name); return; }
-    for (const entry of set.slice()) {
+    try { payload = parse(payloadText); } catch (error) { console.error('tumbleby: bad event payload', event); return; }
+    for (const entry of entries.slice()) {
       try { entry.callback(payload); } catch (error) { console.error(error); }
     }
   }
 
-  function convertFileSrc(path) {
-    return 'asset://localhost' + String(path).split('/').map(encode).join('/');
-  }
-
-  const transport = Object.freeze({ invoke, listen, convertFileSrc, __deliver: deliver });
-  Object.defineProperty(window, '__TUMBLEBY__', { value: transport, writable: false, configurable: false, enumerable: false });
+  const transport = {
+    invoke,
+    listen,
+    openFileDialog: (options) => invoke('plugin:dialog|open', options || {}),
+    onFileDrop: (callback) => listen('plugin:file-drop', callback),
+  };
+  Object.defineProperty(transport, '__deliver', { value: deliver, enumerable: false });
+  Object.freeze(transport);
+  Object.defineProperty(window, '__TUMBLEBY_TRANSPORT__', { value: transport, writable: false, configurable: false, enumerable: false });
 })();
 )js";
 }

@@ -188,7 +188,7 @@ void WebTransport::emit(std::string_view label, std::string_view name, JsonText 
         g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
         g_variant_builder_add(&builder, "{sv}", "name", g_variant_new_string(name.c_str()));
         g_variant_builder_add(&builder, "{sv}", "payload", g_variant_new_string(payload.c_str()));
-        static constexpr char kBody[] = "const t = window.__TUMBLEBY__; if (t) t.__deliver(name, payload);";
+        static constexpr char kBody[] = "const t = window.__TUMBLEBY_TRANSPORT__; if (t) t.__deliver(name, payload);";
         webkit_web_view_call_async_javascript_function(it->second->view, kBody, -1, g_variant_builder_end(&builder),
                                                        nullptr, nullptr, nullptr, nullptr, nullptr);
     });

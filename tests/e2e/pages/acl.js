@@ -1,5 +1,5 @@
 // Calls commands the window may and may not call, and reports what each call answered.
-const transport = window.__TUMBLEBY__;
+const transport = window.__TUMBLEBY_TRANSPORT__;
 const raw = window.webkit.messageHandlers.tumbleby;
 
 async function attempt(call) {
@@ -17,10 +17,10 @@ async function main() {
   results.forged = await attempt(() => raw.postMessage({
     cmd: 'set_settings', args: '{}', label: 'library', window: 'library', webview: 'library', windowLabel: 'library',
   }));
-  results.get_state = await attempt(() => transport.invoke('get_state'));
-  results.unknown = await attempt(() => transport.invoke('no_such_command'));
+  results.get_state = await attempt(() => transport.invoke('get_state', {}));
+  results.unknown = await attempt(() => transport.invoke('no_such_command', {}));
   results.echo = await attempt(() => transport.invoke('e2e_echo', { a: [1, 'x'], b: null }));
-  results.bytes = await attempt(() => transport.invoke('e2e_echo', new Uint8Array(1000), { 'X-Url': 'https%3A%2F%2Fexample.org%2Fa.gif' }));
+  results.bytes = await attempt(() => transport.invoke('e2e_echo', new Uint8Array(1000), { headers: { 'X-Url': 'https%3A%2F%2Fexample.org%2Fa.gif' } }));
   const tricky = { text: '"); window.__injected = 1; ("</script>', n: 1.5 };
   const received = new Promise((resolve) => transport.listen('tumbleby://e2e', resolve));
   await transport.invoke('e2e_emit', { name: 'tumbleby://e2e', payload: tricky });

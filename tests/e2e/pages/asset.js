@@ -1,5 +1,5 @@
 // Fetches local files on the asset scheme and reports status, range and bytes of each.
-const transport = window.__TUMBLEBY__;
+const transport = window.__TUMBLEBY_TRANSPORT__;
 const data = new URLSearchParams(location.search).get('data');
 
 async function probe(url, headers) {
@@ -13,7 +13,8 @@ async function probe(url, headers) {
 }
 
 async function main() {
-  const file = (path) => transport.convertFileSrc(data + path);
+  // As the bridge forms them: the whole path as one encoded segment.
+  const file = (path) => 'asset://localhost/' + encodeURIComponent(data + path);
   const results = {
     cache_file: await probe(file('/cache/bytes.bin')),
     library_deep: await probe(file('/library/a/b/c/clip.mp4')),
@@ -25,7 +26,8 @@ async function main() {
     settings: await probe(file('/settings.json')),
     symlink_out: await probe(file('/cache/escape.json')),
     lookalike: await probe(file('/cache-old/bytes.bin')),
-    outside: await probe(transport.convertFileSrc('/etc/passwd')),
+    per_segment: await probe('asset://localhost' + data.split('/').map(encodeURIComponent).join('/') + '/cache/bytes.bin'),
+    outside: await probe('asset://localhost/' + encodeURIComponent('/etc/passwd')),
     missing: await probe(file('/cache/missing.bin')),
   };
   await transport.invoke('e2e_log', { results });

@@ -1,5 +1,5 @@
 // Round trips page -> native -> page, one after the other; reports median and p99 in ms.
-const transport = window.__TUMBLEBY__;
+const transport = window.__TUMBLEBY_TRANSPORT__;
 const count = Number(new URLSearchParams(location.search).get('n') || 1000);
 async function main() {
   for (let i = 0; i < 50; i++) await transport.invoke('e2e_log', { warm: i });

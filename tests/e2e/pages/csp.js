@@ -1,5 +1,5 @@
 // Reports whether the inline script ran and which policy the page was served with.
-const transport = window.__TUMBLEBY__;
+const transport = window.__TUMBLEBY_TRANSPORT__;
 async function main() {
   const response = await fetch(location.href);
   const results = {
