@@ -26,7 +26,7 @@ struct PageSettings {
     std::string asset_scheme;   // local files: <asset_scheme>://localhost/<percent-encoded absolute path>
     ContentPolicy content_policy;
     GrantTable grants;
-    AssetScope asset_scope;
+    AssetScope asset_scope;     // until Pages::allow_local_folders replaces it
     // Browser storage shared by every web view, kept between runs.
     std::filesystem::path website_data_dir;
     std::filesystem::path website_cache_dir;

@@ -130,7 +130,6 @@ int main(int argc, char** argv) {
     settings.content_policy = config::build_policy(*config);
     settings.grants = config->grants;
     for (const char* command : {"e2e_log", "e2e_echo", "e2e_emit", "e2e_exit"}) settings.grants.allowed[command] = {"*"};
-    settings.asset_scope = AssetScope(config::file_scope_folders(*config, data_dir));
     settings.website_data_dir = data_dir / "webview";
     settings.website_cache_dir = data_dir / "webview-cache";
     settings.pages = folder_pages(pages_dir);
@@ -141,6 +140,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     Platform& platform = **desktop;
+    // As the program's setup does once it knows its data directory.
+    platform.pages().allow_local_folders(config::file_scope_folders(*config, data_dir));
 
     platform.loop().set_run_event_handler([](RunEvent& event) {
         if (event.kind == RunEventKind::exit_requested) {

@@ -33,5 +33,6 @@ DesktopPlatform::~DesktopPlatform() {
 EventLoop& DesktopPlatform::loop() { return *event_loop; }
 Windows& DesktopPlatform::windows() { return *gtk_windows; }
 Transport& DesktopPlatform::transport() { return *web_transport; }
+Pages& DesktopPlatform::pages() { return *web; }
 
 }  // namespace tumbleby::platform::linux_desktop

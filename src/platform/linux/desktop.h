@@ -25,6 +25,7 @@ public:
     EventLoop& loop() override;
     Windows& windows() override;
     Transport& transport() override;
+    Pages& pages() override;
 
 private:
     DesktopPlatform() = default;

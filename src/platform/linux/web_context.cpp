@@ -63,9 +63,20 @@ void WebContext::on_page_request(WebKitURISchemeRequest* request, void* self) {
     serve_page(request, web->page_settings.pages, web->policy_text);
 }
 
+void WebContext::allow_local_folders(std::vector<std::filesystem::path> folders) {
+    AssetScope scope(std::move(folders));
+    std::lock_guard lock(scope_mutex);
+    page_settings.asset_scope = std::move(scope);
+}
+
 void WebContext::on_asset_request(WebKitURISchemeRequest* request, void* self) {
     auto* web = static_cast<WebContext*>(self);
-    serve_asset(request, web->page_settings.asset_scope, web->page_origin);
+    AssetScope scope;
+    {
+        std::lock_guard lock(web->scope_mutex);
+        scope = web->page_settings.asset_scope;
+    }
+    serve_asset(request, scope, web->page_origin);
 }
 
 }  // namespace tumbleby::platform::linux_desktop

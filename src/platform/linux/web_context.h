@@ -4,17 +4,19 @@
 
 #include <webkit2/webkit2.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/page_settings.h"
+#include "platform/pages.h"
 
 namespace tumbleby::platform::linux_desktop {
 
-class WebContext {
+class WebContext final : public Pages {
 public:
     explicit WebContext(const PageSettings& settings);
-    ~WebContext();
+    ~WebContext() override;
     WebContext(const WebContext&) = delete;
     WebContext& operator=(const WebContext&) = delete;
 
@@ -24,6 +26,8 @@ public:
     // Main thread: a view is gone (it may have been the process anchor).
     void forget_view(WebKitWebView* view);
 
+    void allow_local_folders(std::vector<std::filesystem::path> folders) override;
+
     const PageSettings& settings() const { return page_settings; }
     WebKitWebContext* get() const { return context; }
 
@@ -32,6 +36,7 @@ private:
     static void on_asset_request(WebKitURISchemeRequest* request, void* self);
 
     PageSettings page_settings;
+    mutable std::mutex scope_mutex;  // guards page_settings.asset_scope
     std::string policy_text;
     std::string page_origin;
     WebKitWebsiteDataManager* data_manager = nullptr;
