@@ -6,7 +6,8 @@
 //   LOG <label> <json>            a page called e2e_log
 //   DESTROYED <label> / EXIT_REQUESTED <code|none> / EXIT <code>
 //
-//   e2e_host --pages DIR --data DIR [--wait-compositor] --window SPEC [--window SPEC ...]
+//   e2e_host --pages DIR --data DIR [--wait-compositor] [--embedded] --window SPEC [--window SPEC ...]
+//   (--embedded serves the program's own pages; get_state then answers a small snapshot)
 //   SPEC: label=L;page=/p.html;frame=x,y,w,h;size=w,h;transparent;undecorated;above;sticky;
 //         skip;nofocus;shared;input=none|input=rects:x,y,w,h+x,y,w,h
 #include <gtk/gtk.h>
@@ -104,6 +105,7 @@ PageSource folder_pages(fs::path folder) {
 int main(int argc, char** argv) {
     fs::path pages_dir, data_dir;
     bool wait_compositor = false;
+    bool embedded = false;  // serve the program's own pages instead of the test folder
     std::vector<WindowSpec> specs;
     try {
         for (int i = 1; i < argc; ++i) {
@@ -111,6 +113,7 @@ int main(int argc, char** argv) {
             if (arg == "--pages" && i + 1 < argc) pages_dir = argv[++i];
             else if (arg == "--data" && i + 1 < argc) data_dir = argv[++i];
             else if (arg == "--wait-compositor") wait_compositor = true;
+            else if (arg == "--embedded") embedded = true;
             else if (arg == "--window" && i + 1 < argc) specs.push_back(parse_window(argv[++i]));
             else throw std::runtime_error("unknown argument: " + arg);
         }
@@ -132,7 +135,7 @@ int main(int argc, char** argv) {
     for (const char* command : {"e2e_log", "e2e_echo", "e2e_emit", "e2e_exit"}) settings.grants.allowed[command] = {"*"};
     settings.website_data_dir = data_dir / "webview";
     settings.website_cache_dir = data_dir / "webview-cache";
-    settings.pages = folder_pages(pages_dir);
+    if (!embedded) settings.pages = folder_pages(pages_dir);
 
     auto desktop = linux_desktop::DesktopPlatform::create(std::move(settings));
     if (!desktop) {
@@ -194,6 +197,8 @@ int main(int argc, char** argv) {
                 platform.transport().emit(call.window_label, parsed["name"].get<std::string>(), parsed["payload"].dump());
                 call.resolver.resolve("null");
             }
+        } else if (call.command == "get_state") {
+            call.resolver.resolve(R"({"appVersion":"0.3.16"})");
         } else if (call.command == "e2e_exit") {
             const auto parsed = nlohmann::json::parse(args, nullptr, false);
             const int code = parsed.is_object() && parsed.contains("code") ? parsed["code"].get<int>() : 0;
