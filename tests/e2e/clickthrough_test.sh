@@ -32,7 +32,7 @@ e2e_wait_line "$out" '^LOG stage-0-normal \{"painted":true\}' 20 || { echo "the 
 
 # The screenshot: the xterm's red shows through the transparent part, the page's blue box
 # covers its own rectangle.
-import -window root "$E2E_DIR/shot.png"
+e2e_wait_pixel "$E2E_DIR/shot.png" 350 50 "0,0,255" || true
 through=$(e2e_pixel "$E2E_DIR/shot.png" 150 150)
 box=$(e2e_pixel "$E2E_DIR/shot.png" 350 50)
 echo "pixel under the transparent page: $through; pixel of the page's box: $box"

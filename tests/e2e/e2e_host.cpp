@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
     // Arrival times of e2e_echo calls: between two calls made one after the other lies one
     // whole round trip, measured here with the monotonic clock (the page's clock is coarse).
     std::vector<std::chrono::steady_clock::time_point> echo_times;
-    platform.transport().set_command_handler([&platform, &echo_times](Invocation&& call) {
+    platform.transport().set_command_handler([&platform, &echo_times, embedded](Invocation&& call) {
         say("HANDLER " + call.window_label + " " + call.command);
         const std::string args = call.args() ? *call.args() : std::string("null");
         if (call.command == "e2e_echo") echo_times.push_back(std::chrono::steady_clock::now());
@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
                 platform.transport().emit(call.window_label, parsed["name"].get<std::string>(), parsed["payload"].dump());
                 call.resolver.resolve("null");
             }
-        } else if (call.command == "get_state") {
+        } else if (call.command == "get_state" && embedded) {
             call.resolver.resolve(R"({"appVersion":"0.3.16"})");
         } else if (call.command == "e2e_exit") {
             const auto parsed = nlohmann::json::parse(args, nullptr, false);

@@ -100,6 +100,19 @@ e2e_session_start() {
   e2e_log "session on $DISPLAY in $E2E_DIR"
 }
 
+# e2e_wait_pixel IMAGE X Y RGB [SECONDS]: takes screenshots of the root window into IMAGE
+# until the pixel at X,Y is RGB ("255,0,0"), at most SECONDS (20): the compositing manager
+# puts a page's frame on the screen a little after the page drew it.
+e2e_wait_pixel() {
+  local image=$1 x=$2 y=$3 wanted=$4 limit=${5:-20}
+  local deadline=$((SECONDS + limit))
+  while :; do
+    import -window root "$image"
+    [ "$(e2e_pixel "$image" "$x" "$y")" = "$wanted" ] && return 0
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+  done
+}
+
 # The pixel of a screenshot at X,Y as "R,G,B".
 e2e_pixel() {
   local image=$1 x=$2 y=$3

@@ -35,4 +35,8 @@ Windows& DesktopPlatform::windows() { return *gtk_windows; }
 Transport& DesktopPlatform::transport() { return *web_transport; }
 Pages& DesktopPlatform::pages() { return *web; }
 
+void DesktopPlatform::raise_reopen() {
+    event_loop->post_main([loop = event_loop.get()] { loop->raise_reopen(); });
+}
+
 }  // namespace tumbleby::platform::linux_desktop

@@ -27,6 +27,12 @@ public:
     Transport& transport() override;
     Pages& pages() override;
 
+    // Any thread: the reopen run event (the desktop has no dock; a second launch that asks
+    // the running program to show itself raises it).
+    void raise_reopen();
+    // The backend's own windows, for desktop services that attach to a web view.
+    GtkWindows& native_windows() { return *gtk_windows; }
+
 private:
     DesktopPlatform() = default;
     std::unique_ptr<GtkEventLoop> event_loop;

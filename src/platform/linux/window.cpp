@@ -70,6 +70,26 @@ void on_size_allocate(GtkWidget*, GdkRectangle*, gpointer data) { apply_input_sh
 void on_destroy(GtkWidget*, gpointer data);
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data);
 
+// Pages may move between our own pages only; a window of their own they never get.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+    const auto& native = *static_cast<NativeWindow*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (uri == nullptr || !is_app_page_uri(uri, native.app_scheme)) {
+            log("window {}: navigation away from the program's pages refused", native.label);
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 GtkWidget* refuse_new_web_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
@@ -157,25 +177,7 @@ Status GtkWindows::create_on_main(WindowSpec spec) {
     transport.attach_view(spec.label, view);
 
     NativeWindow* raw = native.get();
-    g_signal_connect(view, "decide-policy", G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
-                                                            WebKitPolicyDecisionType type, gpointer data) -> gboolean {
-        auto& self = *static_cast<NativeWindow*>(data);
-        if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-            webkit_policy_decision_ignore(decision);
-            return TRUE;
-        }
-        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-            WebKitNavigationAction* action =
-                webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-            const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-            if (uri == nullptr || !is_app_page_uri(uri, self.app_scheme)) {
-                log("window {}: navigation away from the program's pages refused", self.label);
-                webkit_policy_decision_ignore(decision);
-                return TRUE;
-            }
-        }
-        return FALSE;
-    }), raw);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), raw);
     g_signal_connect(view, "create", G_CALLBACK(refuse_new_web_view), raw);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), raw);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), raw);
@@ -269,6 +271,11 @@ void GtkWindows::set_input_shape(std::string_view label, InputShape shape) {
         native.input = std::move(shape);
         apply_input_shape(native);
     });
+}
+
+GtkWidget* GtkWindows::web_view(std::string_view label) const {
+    const auto it = windows.find(label);
+    return it == windows.end() ? nullptr : GTK_WIDGET(it->second->view);
 }
 
 void GtkWindows::on_mapped(NativeWindow& native) {

@@ -1,6 +1,8 @@
 // Windows with web views on GTK: toplevel windows holding one WebKit view each.
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,6 +35,10 @@ public:
     void set_input_shape(std::string_view label, InputShape shape) override;
     std::optional<uint64_t> native_id(std::string_view label) const override;
     void set_event_handler(WindowEventHandler handler) override;
+
+    // Main thread: the web view of a window (for the desktop services that attach to it, such
+    // as file drops), or null.
+    GtkWidget* web_view(std::string_view label) const;
 
     struct NativeWindow;
     // Main thread, from the window's signal handlers.
