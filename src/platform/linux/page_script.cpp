@@ -29,6 +29,14 @@ std::string_view page_transport_script() {
   }
 
   function invoke(command, body, options) {
+    try {
+      return send(command, body, options);
+    } catch (error) {
+      return Promise.reject(failure(error));  // a body that cannot be sent
+    }
+  }
+
+  function send(command, body, options) {
     const message = { cmd: String(command) };
     if (body instanceof ArrayBuffer || ArrayBuffer.isView(body)) {
       const bytes = body instanceof Uint8Array ? body
