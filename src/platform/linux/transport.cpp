@@ -146,7 +146,7 @@ gboolean WebTransport::on_message(WebKitUserContentManager*, JSCValue* message, 
         if (has_body) {
             std::string encoded = string_property(message, "body64");
             if (encoded.size() > (kMaxBodyBytes + 2) / 3 * 4) {
-                // Refused before decoding; a window without the grant still hears about the grant.
+                // Refused before decoding; a window without the grant is told that first.
                 const bool ours = is_app_page_uri(call.page_uri, self.policy.app_scheme);
                 auto admitted = admit(self.policy.grants, call.command, call.window_label, ours);
                 resolver.reject(admitted ? std::string("File is larger than 25 MB") : admitted.error());
