@@ -31,7 +31,9 @@ struct WindowSpec {
     std::string title;
     Size size{800, 600};
     std::optional<Size> min_size;
-    std::optional<Rect> frame;  // desktop points; when set it places the window and wins over size
+    // Desktop points; when set it places the window and wins over size. The position is the
+    // window's top-left (of its title bar where it has decorations), the size its content.
+    std::optional<Rect> frame;
     bool decorations = true;
     bool resizable = true;
     bool transparent = false;   // RGBA visual and a transparent page background

@@ -8,7 +8,7 @@
 //
 //   e2e_host --pages DIR --data DIR [--wait-compositor] [--embedded] --window SPEC [--window SPEC ...]
 //   (--embedded serves the program's own pages; get_state then answers a small snapshot)
-//   SPEC: label=L;page=/p.html;frame=x,y,w,h;size=w,h;transparent;undecorated;above;sticky;
+//   SPEC: label=L;page=/p.html;frame=x,y,w,h;size=w,h;min=w,h;transparent;undecorated;above;sticky;
 //         skip;nofocus;shared;input=none|input=rects:x,y,w,h+x,y,w,h
 #include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
@@ -21,6 +21,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/app_config.h"
@@ -63,6 +64,7 @@ WindowSpec parse_window(const std::string& text) {
         else if (key == "page") spec.page = value;
         else if (key == "frame") spec.frame = rect_of(value);
         else if (key == "size") { const auto n = numbers(value); spec.size = {n.at(0), n.at(1)}; }
+        else if (key == "min") { const auto n = numbers(value); spec.min_size = Size{n.at(0), n.at(1)}; }
         else if (key == "transparent") spec.transparent = true;
         else if (key == "undecorated") spec.decorations = false;
         else if (key == "above") spec.keep_above = true;
@@ -132,7 +134,9 @@ int main(int argc, char** argv) {
     settings.asset_scheme = config->asset_scheme;
     settings.content_policy = config::build_policy(*config);
     settings.grants = config->grants;
-    for (const char* command : {"e2e_log", "e2e_echo", "e2e_emit", "e2e_exit"}) settings.grants.allowed[command] = {"*"};
+    for (const char* command : {"e2e_log", "e2e_echo", "e2e_emit", "e2e_exit", "e2e_window"}) {
+        settings.grants.allowed[command] = {"*"};
+    }
     settings.website_data_dir = data_dir / "webview";
     settings.website_cache_dir = data_dir / "webview-cache";
     if (!embedded) settings.pages = folder_pages(pages_dir);
@@ -197,6 +201,39 @@ int main(int argc, char** argv) {
                 platform.transport().emit(call.window_label, parsed["name"].get<std::string>(), parsed["payload"].dump());
                 call.resolver.resolve("null");
             }
+        } else if (call.command == "e2e_window") {
+            // Window operations from a worker thread, as the program's tasks make them; the
+            // reply comes once the main thread has run them (its queue keeps posting order).
+            std::thread([&platform, args, resolver = std::move(call.resolver)]() mutable {
+                const auto op = nlohmann::json::parse(args, nullptr, false);
+                const std::string what = op.value("op", "");
+                const std::string label = op.value("label", "");
+                Windows& windows = platform.windows();
+                const auto rect = [&op] { return Rect{op.value("x", 0.0), op.value("y", 0.0), op.value("w", 0.0), op.value("h", 0.0)}; };
+                if (what == "frame") windows.set_frame(label, rect());
+                else if (what == "hide") windows.hide(label);
+                else if (what == "show") windows.show(label);
+                else if (what == "title") windows.set_title(label, op.value("title", ""));
+                else if (what == "input") windows.set_input_shape(label, InputShape::only({rect()}));
+                else if (what == "destroy") windows.destroy(label);
+                else if (what == "create") {
+                    WindowSpec spec;
+                    spec.label = label;
+                    spec.page = op.value("page", "/acl.html");
+                    spec.title = label;
+                    spec.frame = rect();
+                    spec.decorations = false;
+                    if (auto created = windows.create(spec); !created) {
+                        resolver.reject(created.error());
+                        return;
+                    }
+                }
+                if (auto done = platform.loop().call_main([] {}, kMainCallTimeout); !done) {
+                    resolver.reject(done.error());
+                    return;
+                }
+                resolver.resolve(nlohmann::json{{"exists", windows.exists(label)}}.dump());
+            }).detach();
         } else if (call.command == "get_state" && embedded) {
             call.resolver.resolve(R"({"appVersion":"0.3.16"})");
         } else if (call.command == "e2e_exit") {

@@ -100,7 +100,16 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
 
 }  // namespace
 
-GtkWindows::GtkWindows(GtkEventLoop& loop, WebContext& web, WebTransport& transport) : loop(loop), web(web), transport(transport) {}
+GtkWindows::GtkWindows(GtkEventLoop& loop, WebContext& web, WebTransport& transport) : loop(loop), web(web), transport(transport) {
+    // A transparent window takes its visual when it is made: one made without a compositing
+    // manager stays opaque, and one made with it shows black where it is transparent once the
+    // manager is gone. Say so; windows made later follow the new state.
+    if (GdkScreen* screen = gdk_screen_get_default()) {
+        g_signal_connect(screen, "composited-changed", G_CALLBACK(+[](GdkScreen* changed, gpointer) {
+            log("compositing manager {}", gdk_screen_is_composited(changed) ? "started" : "gone: transparent windows show black");
+        }), nullptr);
+    }
+}
 
 GtkWindows::~GtkWindows() {
     for (auto& [label, native] : windows) {

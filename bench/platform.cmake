@@ -1,0 +1,1 @@
+tumbleby_benchmark(platform_bench SOURCES platform_bench.cpp DEPS tumbleby_platform_fake)
