@@ -2,7 +2,6 @@
 
 #include <gtk/gtk.h>
 
-#include <optional>
 
 #include "platform/linux/autostart.h"
 #include "platform/linux/credentials.h"
@@ -20,15 +19,6 @@
 namespace tumbleby::platform::linux_desktop {
 
 namespace {
-
-// Runs `work` on the main thread and hands back its result, or the hand-off's failure.
-template <typename T, typename Work>
-Result<T> on_main(EventLoop& loop, Work work) {
-    std::optional<Result<T>> result;
-    auto handed = loop.call_main([&] { result.emplace(work()); }, kMainCallTimeout);
-    if (!handed) return make_error("main thread: " + handed.error());
-    return std::move(*result);
-}
 
 Status on_main_status(EventLoop& loop, const std::function<Status()>& work) {
     Status result;
@@ -69,9 +59,15 @@ public:
     MainThreadTrayHost(EventLoop& loop, GtkMenus& menus) : loop(loop), inner(make_tray_host(menus)) {}
 
     Result<std::unique_ptr<Tray>> create_tray(TrayOptions options) override {
-        auto made = on_main<std::unique_ptr<Tray>>(loop, [&] { return inner->create_tray(std::move(options)); });
-        if (!made) return std::move(made).take_error();
-        return std::unique_ptr<Tray>(std::make_unique<MainThreadTray>(loop, std::move(*made)));
+        std::unique_ptr<Tray> made;
+        auto status = on_main_status(loop, [&]() -> Status {
+            auto created = inner->create_tray(std::move(options));
+            if (!created) return std::move(created).take_error();
+            made = std::move(*created);
+            return {};
+        });
+        if (!status) return std::move(status).take_error();
+        return std::unique_ptr<Tray>(std::make_unique<MainThreadTray>(loop, std::move(made)));
     }
 
 private:
