@@ -1,5 +1,7 @@
 #include "app/arguments.h"
 
+#include <fmt/format.h>
+
 namespace tumbleby {
 
 Arguments::Arguments(std::string_view command, const platform::Invocation& invocation) : command(command) {

@@ -35,7 +35,7 @@ Core::Core(store::LoadedState loaded, MonoTime session_start)
 
 void Core::request_save(store::StoreKey key) {
     const std::lock_guard lock(save_mutex);
-    sender.send(key);
+    sender.request_save(key);
 }
 
 store::StoreRecord Core::copy_record(store::StoreKey key) {
