@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# The real program on a private desktop session (services_session.sh --no-tray): it starts,
-# its tray icon registers with the StatusNotifier host, the library window opens, and
-# choosing "Quit Tumbleby" in the tray menu ends it with status 0 after "bye". A second start
-# ends the same way on SIGTERM, as at a desktop logout.
+# The real program on a private desktop session (session.sh): it starts, its tray icon
+# registers with the StatusNotifier host (a watcher the test plays), the library window opens,
+# and choosing "Quit Tumbleby" in the tray menu ends it with status 0 after "bye". A second
+# start ends the same way on SIGTERM, as at a desktop logout.
 set -euo pipefail
 program=$1
 watcher=$2
-. "$(dirname "$0")/services_lib.sh"
+source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/services_lib.sh"
+e2e_session_start
 
 data="$XDG_DATA_HOME/app.tumbleby.desktop"
 mkdir -p "$data"
