@@ -31,6 +31,7 @@
 #include "types/overlays.h"
 #include "types/reminders.h"
 #include "types/stored_records.h"
+#include "types/update_state.h"
 
 namespace tumbleby {
 
@@ -56,16 +57,6 @@ enum class AutoHideReason { meeting, projecting, fullscreen };
 struct AutoHideState {
     std::vector<AutoHideReason> active;
     std::vector<AutoHideReason> overridden;
-};
-
-// The update state the update check and install keep.
-struct UpdateState {
-    bool available = false;
-    std::optional<std::string> version;
-    std::optional<std::string> notes;
-    std::optional<double> progress;
-    std::optional<std::string> error;
-    bool store = false;
 };
 
 // The mutable application data, touched only under Core's state lock.
