@@ -148,6 +148,15 @@ TEST(Hub, TheStateGoesToAnExistingLibraryWindowWithoutItsToken) {
     }
 }
 
+TEST(Hub, ReminderCountersOfAnotherDayShowAsTodaysZeros) {
+    Fixture f;  // the fake clock's day is 2026-01-01
+    core_state(f.app).lock_state()->reminders.stats = {"2025-12-31", 4, 1, 0, 0};
+    EXPECT_EQ(Value::parse(state_for_caller(f.app, "library"))["reminders"]["stats"],
+              Value::parse(R"({"day":"2026-01-01","shown":0,"done":0,"snoozed":0,"missed":0})"));
+    core_state(f.app).lock_state()->reminders.stats = {"2026-01-01", 4, 1, 0, 0};
+    EXPECT_EQ(Value::parse(state_for_caller(f.app, "library"))["reminders"]["stats"]["shown"], 4);
+}
+
 TEST(LibraryWindow, QueuedEventsWaitForReadinessAndArriveInOrder) {
     Fixture f;
     open_library_window(f.app, std::string(500, 'v'));

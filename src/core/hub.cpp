@@ -1,5 +1,6 @@
 #include "core/hub.h"
 
+#include "base/time_format.h"
 #include "core/library_window.h"
 #include "core/snapshot.h"
 
@@ -9,8 +10,9 @@ namespace {
 
 StateSnapshot take_snapshot(App& app) {
     Core& core = core_state(app);
+    const std::string today = format_day(app.clock().local_now());
     auto state = core.lock_state();
-    return build_state_snapshot(*state, core.app_version());
+    return build_state_snapshot(*state, core.app_version(), today);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ std::optional<std::string> first_reason(const AutoHideState& state) {
 
 }  // namespace
 
-StateSnapshot build_state_snapshot(const CoreState& state, const std::string& app_version) {
+StateSnapshot build_state_snapshot(const CoreState& state, const std::string& app_version, const std::string& today) {
     StateSnapshot snapshot;
     snapshot.mode = state.overlays.mode;
     snapshot.hidden = state.manual_hidden;
@@ -48,7 +48,11 @@ StateSnapshot build_state_snapshot(const CoreState& state, const std::string& ap
     snapshot.shortcut_errors = state.shortcut_errors;
     snapshot.update = state.update;
     snapshot.reminders.reminders = state.reminders.reminders;
-    snapshot.reminders.stats = state.reminders.stats;
+    if (state.reminders.stats.day == today) {
+        snapshot.reminders.stats = state.reminders.stats;
+    } else {
+        snapshot.reminders.stats.day = today;
+    }
     snapshot.reminders.history = state.reminders.history;
     snapshot.auto_hidden = first_reason(state.auto_hide);
     return snapshot;

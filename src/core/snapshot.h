@@ -9,9 +9,10 @@
 
 namespace tumbleby {
 
-// The caller holds the state lock. The reminders' next firings, the next break and the
-// announcements to show come with the reminders' and announcements' own code.
-StateSnapshot build_state_snapshot(const CoreState& state, const std::string& app_version);
+// The caller holds the state lock. `today` is the local date ("%Y-%m-%d"): stored reminder
+// counters of another day show as today's zeros. The reminders' next firings, the next break
+// and the announcements to show come with the reminders' and announcements' own code.
+StateSnapshot build_state_snapshot(const CoreState& state, const std::string& app_version, const std::string& today);
 
 std::string write_state_snapshot(const StateSnapshot& snapshot);
 
