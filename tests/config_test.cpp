@@ -38,18 +38,25 @@ TEST(AppConfig, CarriesTheProgramsIdentity) {
     EXPECT_EQ(c.deep_link_scheme, "tumbleby");
     EXPECT_NE(c.app_scheme, c.deep_link_scheme);  // a deep link never loads a page
     EXPECT_EQ(c.asset_scheme, "asset");
+    // The service hosts are build settings; their shipped values by default.
+    EXPECT_FALSE(c.product_web_domain.empty());
+    EXPECT_FALSE(c.api_host.empty());
+    EXPECT_FALSE(c.gif_service_domain.empty());
+    EXPECT_EQ(c.product_web_domain.find('@'), std::string::npos);
 }
 
 TEST(AppConfig, ProductionPolicy) {
     const auto p = directives(config().production_policy);
+    const std::string web = config().product_web_domain;
+    const std::string gif = config().gif_service_domain;
     const std::map<std::string, std::string> expected{
         {"base-uri", "'self'"},
-        {"connect-src", "'self' tumbleby-app: asset: https://tumbleby.app https://*.tumbleby.app https://*.giphy.com"},
+        {"connect-src", "'self' tumbleby-app: asset: https://" + web + " https://*." + web + " https://*." + gif},
         {"default-src", "'self'"},
         {"font-src", "'self' data:"},
         {"frame-src", "'none'"},
-        {"img-src", "'self' asset: https://*.giphy.com https: data: blob:"},
-        {"media-src", "'self' asset: https://*.giphy.com https: data: blob:"},
+        {"img-src", "'self' asset: https://*." + gif + " https: data: blob:"},
+        {"media-src", "'self' asset: https://*." + gif + " https: data: blob:"},
         {"object-src", "'none'"},
         {"script-src", "'self'"},
         {"style-src", "'self' 'unsafe-inline'"},
@@ -79,7 +86,7 @@ TEST(AppConfig, FileScopeIsTheCacheAndLibraryFolders) {
 TEST(AppConfig, UpdaterSettings) {
     const auto& updater = config().updater;
     ASSERT_EQ(updater.endpoints.size(), 1u);
-    EXPECT_EQ(updater.endpoints[0], "https://api.tumbleby.app/api/v1/updates/{{target}}-{{arch}}/{{current_version}}");
+    EXPECT_EQ(updater.endpoints[0], "https://" + config().api_host + "/api/v1/updates/{{target}}-{{arch}}/{{current_version}}");
     EXPECT_EQ(updater.pubkey.size(), 152u);  // base64 of a minisign public-key file
     EXPECT_EQ(updater.windows_install_mode, "passive");
 }

@@ -5,6 +5,7 @@
 #include <gio/gio.h>
 
 #include <cstdio>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,15 @@ int find_entry(GVariant* layout, const std::string& label) {
     return found;
 }
 
+struct MenuTarget {
+    std::string service;
+    std::string object;
+    guint subscription = 0;
+};
+
+// Clicks the entry when the layout holds it; false when it does not (yet).
+bool click_in_layout(GDBusConnection* bus, const std::string& service, const std::string& object);
+
 void click_menu_entry(GDBusConnection* bus, const std::string& service, const std::string& path) {
     GError* error = nullptr;
     GVariant* menu_path = g_dbus_connection_call_sync(bus, service.c_str(), path.c_str(),
@@ -68,21 +78,40 @@ void click_menu_entry(GDBusConnection* bus, const std::string& service, const st
     g_variant_unref(inner);
     g_variant_unref(menu_path);
     say("menu object " + object);
+    if (click_in_layout(bus, service, object)) return;
+    // The item may still be filling its menu: try again whenever its layout changes.
+    auto* target = new MenuTarget{service, object, 0};
+    target->subscription = g_dbus_connection_signal_subscribe(
+        bus, service.c_str(), "com.canonical.dbusmenu", "LayoutUpdated", object.c_str(), nullptr,
+        G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection* connection, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+           gpointer data) {
+            auto* waiting = static_cast<MenuTarget*>(data);
+            if (waiting->subscription != 0 && click_in_layout(connection, waiting->service, waiting->object)) {
+                g_dbus_connection_signal_unsubscribe(connection, std::exchange(waiting->subscription, 0));
+            }
+        },
+        target, nullptr);
+}
+
+bool click_in_layout(GDBusConnection* bus, const std::string& service, const std::string& object) {
+    GError* error = nullptr;
     const gchar* no_properties[] = {nullptr};
     GVariant* layout = g_dbus_connection_call_sync(bus, service.c_str(), object.c_str(), "com.canonical.dbusmenu",
                                                    "GetLayout", g_variant_new("(ii^as)", 0, -1, no_properties),
                                                    nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
     if (layout == nullptr) {
         say(std::string("layout failed: ") + error->message);
-        return;
+        g_error_free(error);
+        return false;
     }
     GVariant* root = g_variant_get_child_value(layout, 1);
     const int id = find_entry(root, label_to_click);
     g_variant_unref(root);
     g_variant_unref(layout);
     if (id < 0) {
-        say("no entry " + label_to_click);
-        return;
+        say("no entry " + label_to_click + " yet");
+        return false;
     }
     GVariant* reply = g_dbus_connection_call_sync(
         bus, service.c_str(), object.c_str(), "com.canonical.dbusmenu", "Event",
@@ -90,10 +119,12 @@ void click_menu_entry(GDBusConnection* bus, const std::string& service, const st
         nullptr, &error);
     if (reply == nullptr) {
         say(std::string("event failed: ") + error->message);
-        return;
+        g_error_free(error);
+        return false;
     }
     g_variant_unref(reply);
     say("clicked " + label_to_click);
+    return true;
 }
 
 void on_method(GDBusConnection* bus, const gchar* sender, const gchar*, const gchar*, const gchar* method,

@@ -1,0 +1,11 @@
+# Build settings the program is compiled with. The defaults are the shipped values; a test or
+# development build may point them elsewhere (-DTUMBLEBY_API_BASE_URL=...).
+set(TUMBLEBY_API_BASE_URL "https://api.tumbleby.app" CACHE STRING "Built-in web-service origin (https, no port, path or trailing /)")
+set(TUMBLEBY_WEB_BASE_URL "https://tumbleby.app" CACHE STRING "Built-in web-site origin (https, no port, path or trailing /)")
+set(TUMBLEBY_GIF_DOMAIN "giphy.com" CACHE STRING "Domain of the GIF service whose files may be cached")
+foreach(base API WEB)
+  if(NOT TUMBLEBY_${base}_BASE_URL MATCHES "^https://([a-z0-9.-]+)$")
+    message(FATAL_ERROR "TUMBLEBY_${base}_BASE_URL must be https://host without port, path or trailing /")
+  endif()
+  set(TUMBLEBY_${base}_HOST ${CMAKE_MATCH_1})
+endforeach()
