@@ -13,27 +13,11 @@
 #include "core/input_hooks.h"
 #include "core/library_window.h"
 #include "core/settings.h"
+#include "types/overlay_args.h"
+#include "types/reminders.h"
+#include "types/stored_records.h"
 
 namespace tumbleby {
-
-// Records that later parts of the program read in full; here their argument is only checked
-// to be a record (an object, or the array form) until those parts land.
-struct AddOverlayInputArg {};
-struct OverlayPatchArg {};
-struct HitRectArg {};
-struct ReminderInputArg {};
-struct LocalAssetPatchArg {};
-
-template <>
-inline constexpr auto json::record_of<AddOverlayInputArg> = json::record<AddOverlayInputArg>("AddOverlayInput");
-template <>
-inline constexpr auto json::record_of<OverlayPatchArg> = json::record<OverlayPatchArg>("OverlayPatch");
-template <>
-inline constexpr auto json::record_of<HitRectArg> = json::record<HitRectArg>("HitRect");
-template <>
-inline constexpr auto json::record_of<ReminderInputArg> = json::record<ReminderInputArg>("ReminderInput");
-template <>
-inline constexpr auto json::record_of<LocalAssetPatchArg> = json::record<LocalAssetPatchArg>("LocalAssetPatch");
 
 namespace {
 
@@ -200,7 +184,7 @@ std::vector<Command> make_commands() {
         {{"set_account", P::pool, true}, set_account_command},
         {{"set_settings", P::pool, true}, set_settings},
         // Characters and menus.
-        {{"add_overlay", P::network, false}, not_yet("add_overlay", {need<AddOverlayInputArg>("input")})},
+        {{"add_overlay", P::network, false}, not_yet("add_overlay", {need<AddOverlayInput>("input")})},
         {{"duplicate_overlay", P::pool, false}, not_yet("duplicate_overlay", {need<S>("id")})},
         {{"remove_all_overlays", P::pool, false}, not_yet("remove_all_overlays", {})},
         {{"remove_overlay", P::pool, false}, not_yet("remove_overlay", {need<S>("id")})},
@@ -209,14 +193,14 @@ std::vector<Command> make_commands() {
         {{"set_all_paused", P::pool, false}, not_yet("set_all_paused", {need<bool>("paused")})},
         {{"set_hidden", P::pool, true}, set_hidden},
         {{"set_mode", P::pool, true}, set_mode},
-        {{"update_overlay", P::pool, false}, not_yet("update_overlay", {need<S>("id"), need<OverlayPatchArg>("patch")})},
+        {{"update_overlay", P::pool, false}, not_yet("update_overlay", {need<S>("id"), need<OverlayPatch>("patch")})},
         // The stage page.
         {{"stage_context_menu", P::task, false}, not_yet("stage_context_menu", {need<S>("id")})},
         {{"stage_drag_state", P::task, true}, stage_drag_state},
         {{"stage_overlay_moved", P::task, false},
          not_yet("stage_overlay_moved", {need<S>("id"), need<double>("x"), need<double>("y")})},
         {{"stage_ready", P::task, false}, not_yet("stage_ready", {})},
-        {{"stage_set_hit_rects", P::task, false}, not_yet("stage_set_hit_rects", {need<std::vector<HitRectArg>>("rects")})},
+        {{"stage_set_hit_rects", P::task, false}, not_yet("stage_set_hit_rects", {need<std::vector<HitRect>>("rects")})},
         {{"stage_transfer", P::pool, false}, not_yet("stage_transfer", {need<S>("id")})},
         // Media library and wallpaper.
         {{"cache_remote_file", P::task, false}, not_yet("cache_remote_file", {})},
@@ -226,7 +210,7 @@ std::vector<Command> make_commands() {
          not_yet("import_local_frames", {need<std::vector<S>>("paths"), need<S>("name"), need<double>("fps")})},
         {{"list_local_assets", P::task, false}, not_yet("list_local_assets", {})},
         {{"update_local_asset", P::task, false},
-         not_yet("update_local_asset", {need<S>("id"), need<LocalAssetPatchArg>("patch")})},
+         not_yet("update_local_asset", {need<S>("id"), need<LocalAssetPatch>("patch")})},
         {{"wallpaper_apply", P::network, false},
          not_yet("wallpaper_apply", {need<S>("id"), need<bool>("cycle"), need<S>("time"), maybe<std::uint32_t>("v")})},
         {{"wallpaper_restore", P::pool, false}, not_yet("wallpaper_restore", {})},
@@ -241,7 +225,7 @@ std::vector<Command> make_commands() {
         {{"delete_reminder", P::pool, false}, not_yet("delete_reminder", {need<S>("id")})},
         {{"reminder_action", P::pool, false},
          not_yet("reminder_action", {need<S>("id"), need<S>("action"), maybe<double>("minutes")})},
-        {{"save_reminder", P::pool, false}, not_yet("save_reminder", {need<ReminderInputArg>("reminder")})},
+        {{"save_reminder", P::pool, false}, not_yet("save_reminder", {need<ReminderInput>("reminder")})},
         {{"test_break_reminder", P::pool, false}, not_yet("test_break_reminder", {maybe<S>("kind")})},
         {{"test_reminder", P::pool, false}, not_yet("test_reminder", {need<S>("id")})},
         // Online services.
