@@ -47,12 +47,9 @@ std::string replace_lone_surrogates(const std::string& text) {
     return out;
 }
 
-// The shared test data sits beside the clone; a worktree kept one folder deeper (wt/<name>)
-// finds it one more level up.
 nlohmann::json load_platform_cases() {
-    std::ifstream file(TUMBLEBY_SOURCE_DIR "/../shared/testdata/urltestdata.json");
-    if (!file) file.open(TUMBLEBY_SOURCE_DIR "/../../shared/testdata/urltestdata.json");
-    if (!file) throw std::runtime_error("urltestdata.json not found beside the source tree");
+    std::ifstream file(TUMBLEBY_SOURCE_DIR "/tests/data/urltestdata.json");
+    if (!file) throw std::runtime_error("tests/data/urltestdata.json not found");
     std::stringstream text;
     text << file.rdbuf();
     return nlohmann::json::parse(replace_lone_surrogates(text.str()));
