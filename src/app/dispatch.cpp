@@ -1,0 +1,299 @@
+#include "app/dispatch.h"
+
+#include <exception>
+#include <functional>
+#include <map>
+
+#include "app/arguments.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "base/url/url.h"
+#include "core/analytics.h"
+#include "core/hub.h"
+#include "core/input_hooks.h"
+#include "core/library_window.h"
+#include "core/settings.h"
+#include "types/overlay_args.h"
+#include "types/reminders.h"
+#include "types/stored_records.h"
+
+namespace tumbleby {
+
+namespace {
+
+// A command's answer: the result as JSON text, or the error text.
+using Answer = Result<std::string>;
+using Body = std::function<Answer(App&, const Arguments&, const platform::Invocation&)>;
+
+const std::string kNull = "null";
+
+// Runs `body` on the blocking pool and waits for it; a body that fails without an answer
+// gives the run time's description of the failure.
+Answer on_pool(App& app, std::function<Answer()> body) {
+    auto done = app.runtime().spawn_blocking(std::move(body));
+    try {
+        return done.get();
+    } catch (const std::exception& failure) {
+        return make_error(failure.what());
+    }
+}
+
+// Decodes the arguments of a command whose work comes with a later part of the program.
+using Check = std::function<Status(const Arguments&)>;
+
+template <typename T>
+Check need(std::string_view key) {
+    return [key](const Arguments& args) -> Status {
+        if (auto value = args.required<T>(key); !value) return std::move(value).take_error();
+        return {};
+    };
+}
+
+template <typename T>
+Check maybe(std::string_view key) {
+    return [key](const Arguments& args) -> Status {
+        if (auto value = args.optional<T>(key); !value) return std::move(value).take_error();
+        return {};
+    };
+}
+
+Body not_yet(std::string_view name, std::vector<Check> checks) {
+    return [name, checks = std::move(checks)](App&, const Arguments& args, const platform::Invocation&) -> Answer {
+        for (const auto& check : checks) {
+            if (auto checked = check(args); !checked) return make_error(checked.error());
+        }
+        return make_error(fmt::format("{} is not available yet", name));
+    };
+}
+
+Answer open_external(App& app, const Arguments& args, const platform::Invocation&) {
+    auto text = args.required<std::string>("url");
+    if (!text) return std::move(text).take_error();
+    auto parsed = url::parse(trim_white_space(*text));
+    if (!parsed) return make_error("Invalid URL");
+    const std::string& scheme = parsed->scheme();
+    if (scheme != "http" && scheme != "https" && scheme != "mailto") {
+        return make_error("Only http(s) and mailto links can be opened");
+    }
+    platform::Opener* opener = app.desktop().opener;
+    if (opener == nullptr || !opener->open_url(parsed->href())) return make_error("Could not open the link");
+    return kNull;
+}
+
+Answer get_flags(App& app, const Arguments&, const platform::Invocation&) {
+    FeatureFlags flags = core_state(app).lock_state()->flags;
+    return json::write_compact(flags);
+}
+
+Answer quit_app(App& app, const Arguments&, const platform::Invocation&) {
+    app.exit_app(0);
+    return kNull;
+}
+
+Answer set_settings(App& app, const Arguments& args, const platform::Invocation&) {
+    auto patch = args.required<SettingsPatch>("patch");
+    if (!patch) return std::move(patch).take_error();
+    return on_pool(app, [&app, patch = std::move(patch).value()]() -> Answer {
+        auto settings = set_settings_body(app, patch);
+        if (!settings) return std::move(settings).take_error();
+        return json::write_compact(*settings);
+    });
+}
+
+Answer set_account_command(App& app, const Arguments& args, const platform::Invocation&) {
+    auto account = args.required<AccountState>("account");
+    if (!account) return std::move(account).take_error();
+    return on_pool(app, [&app, account = std::move(account).value()]() mutable -> Answer {
+        set_account(app, std::move(account));
+        return kNull;
+    });
+}
+
+Answer get_state(App& app, const Arguments&, const platform::Invocation& invocation) {
+    std::string snapshot = state_for_caller(app, invocation.window_label);
+    if (invocation.window_label == kLibraryLabel) on_library_state_requested(app);
+    return snapshot;
+}
+
+Answer open_library(App& app, const Arguments& args, const platform::Invocation&) {
+    auto view = args.optional<std::string>("view");
+    if (!view) return std::move(view).take_error();
+    return on_pool(app, [&app, view = std::move(view).value()]() -> Answer {
+        open_library_window(app, view);
+        return kNull;
+    });
+}
+
+Answer set_mode(App& app, const Arguments& args, const platform::Invocation&) {
+    auto mode = args.required<std::string>("mode");
+    if (!mode) return std::move(mode).take_error();
+    return on_pool(app, [&app, mode = std::move(mode).value()]() -> Answer {
+        if (auto changed = set_mode_body(app, mode); !changed) return make_error(changed.error());
+        return kNull;
+    });
+}
+
+Answer set_hidden(App& app, const Arguments& args, const platform::Invocation&) {
+    auto hidden = args.required<bool>("hidden");
+    if (!hidden) return std::move(hidden).take_error();
+    return on_pool(app, [&app, hidden = *hidden]() -> Answer {
+        set_hidden_body(app, hidden);
+        return kNull;
+    });
+}
+
+Answer stage_drag_state(App& app, const Arguments& args, const platform::Invocation&) {
+    auto dragging = args.required<bool>("dragging");
+    if (!dragging) return std::move(dragging).take_error();
+    core_state(app).dragging.exchange(*dragging);
+    core_state(app).wake_cursor_loop();
+    return kNull;
+}
+
+Answer pals_refresh(App& app, const Arguments&, const platform::Invocation&) {
+    app.pals_wake.signal();
+    return kNull;
+}
+
+Answer track_event(App& app, const Arguments& args, const platform::Invocation&) {
+    auto name = args.required<std::string>("name");
+    if (!name) return std::move(name).take_error();
+    auto asset_id = args.optional<std::string>("assetId");
+    if (!asset_id) return std::move(asset_id).take_error();
+    auto props = args.optional<std::map<std::string, json::Value>>("props");
+    if (!props) return std::move(props).take_error();
+    std::optional<json::Value> object;
+    if (*props) object = json::Value(**props);
+    track_analytics_event(app, *name, *asset_id, std::move(object));
+    return kNull;
+}
+
+struct Command {
+    CommandInfo info;
+    Body body;
+};
+
+std::vector<Command> make_commands() {
+    using P = Placement;
+    using S = std::string;
+    return {
+        // The shell.
+        {{"get_flags", P::task, true}, get_flags},
+        {{"open_external", P::task, true}, open_external},
+        {{"quit_app", P::task, true}, quit_app},
+        {{"set_account", P::pool, true}, set_account_command},
+        {{"set_settings", P::pool, true}, set_settings},
+        // Characters and menus.
+        {{"add_overlay", P::network, false}, not_yet("add_overlay", {need<AddOverlayInput>("input")})},
+        {{"duplicate_overlay", P::pool, false}, not_yet("duplicate_overlay", {need<S>("id")})},
+        {{"remove_all_overlays", P::pool, false}, not_yet("remove_all_overlays", {})},
+        {{"remove_overlay", P::pool, false}, not_yet("remove_overlay", {need<S>("id")})},
+        {{"replace_overlay_source", P::network, false},
+         not_yet("replace_overlay_source", {need<S>("id"), need<OverlaySource>("source")})},
+        {{"set_all_paused", P::pool, false}, not_yet("set_all_paused", {need<bool>("paused")})},
+        {{"set_hidden", P::pool, true}, set_hidden},
+        {{"set_mode", P::pool, true}, set_mode},
+        {{"update_overlay", P::pool, false}, not_yet("update_overlay", {need<S>("id"), need<OverlayPatch>("patch")})},
+        // The stage page.
+        {{"stage_context_menu", P::task, false}, not_yet("stage_context_menu", {need<S>("id")})},
+        {{"stage_drag_state", P::task, true}, stage_drag_state},
+        {{"stage_overlay_moved", P::task, false},
+         not_yet("stage_overlay_moved", {need<S>("id"), need<double>("x"), need<double>("y")})},
+        {{"stage_ready", P::task, false}, not_yet("stage_ready", {})},
+        {{"stage_set_hit_rects", P::task, false}, not_yet("stage_set_hit_rects", {need<std::vector<HitRect>>("rects")})},
+        {{"stage_transfer", P::pool, false}, not_yet("stage_transfer", {need<S>("id")})},
+        // Media library and wallpaper.
+        {{"cache_remote_file", P::task, false}, not_yet("cache_remote_file", {})},
+        {{"delete_local_asset", P::pool, false}, not_yet("delete_local_asset", {need<S>("id")})},
+        {{"import_local_file", P::pool, false}, not_yet("import_local_file", {need<S>("path"), maybe<S>("name")})},
+        {{"import_local_frames", P::pool, false},
+         not_yet("import_local_frames", {need<std::vector<S>>("paths"), need<S>("name"), need<double>("fps")})},
+        {{"list_local_assets", P::task, false}, not_yet("list_local_assets", {})},
+        {{"update_local_asset", P::task, false},
+         not_yet("update_local_asset", {need<S>("id"), need<LocalAssetPatch>("patch")})},
+        {{"wallpaper_apply", P::network, false},
+         not_yet("wallpaper_apply", {need<S>("id"), need<bool>("cycle"), need<S>("time"), maybe<std::uint32_t>("v")})},
+        {{"wallpaper_restore", P::pool, false}, not_yet("wallpaper_restore", {})},
+        // Reminders, birthdays and announcements.
+        {{"announcement_action", P::pool, false}, not_yet("announcement_action", {need<S>("id"), need<S>("action")})},
+        {{"birthday_friend_wished", P::task, false}, not_yet("birthday_friend_wished", {need<S>("friendId")})},
+        {{"birthday_pending", P::task, false}, not_yet("birthday_pending", {})},
+        {{"birthday_play", P::pool, false}, not_yet("birthday_play", {maybe<std::int32_t>("age")})},
+        {{"birthday_status", P::task, false}, not_yet("birthday_status", {})},
+        {{"break_snooze", P::task, false}, not_yet("break_snooze", {need<double>("minutes")})},
+        {{"clear_reminder_history", P::pool, false}, not_yet("clear_reminder_history", {})},
+        {{"delete_reminder", P::pool, false}, not_yet("delete_reminder", {need<S>("id")})},
+        {{"reminder_action", P::pool, false},
+         not_yet("reminder_action", {need<S>("id"), need<S>("action"), maybe<double>("minutes")})},
+        {{"save_reminder", P::pool, false}, not_yet("save_reminder", {need<ReminderInput>("reminder")})},
+        {{"test_break_reminder", P::pool, false}, not_yet("test_break_reminder", {maybe<S>("kind")})},
+        {{"test_reminder", P::pool, false}, not_yet("test_reminder", {need<S>("id")})},
+        // Online services.
+        {{"check_for_update", P::network, false}, not_yet("check_for_update", {})},
+        {{"duel_action", P::network, false}, not_yet("duel_action", {need<json::Value>("input")})},
+        {{"install_update", P::network, false}, not_yet("install_update", {})},
+        {{"pals_refresh", P::task, true}, pals_refresh},
+        {{"pals_send", P::network, false}, not_yet("pals_send", {need<json::Value>("input")})},
+        {{"pals_status", P::task, false}, not_yet("pals_status", {})},
+        {{"track_event", P::task, true}, track_event},
+        // The library window.
+        {{"get_state", P::task, true}, get_state},
+        {{"open_library", P::pool, true}, open_library},
+    };
+}
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> table = make_commands();
+    return table;
+}
+
+// Name to its entry; exact byte comparison.
+const std::map<std::string_view, const Command*>& index() {
+    static const auto built = [] {
+        std::map<std::string_view, const Command*> map;
+        for (const auto& command : commands()) map.emplace(command.info.name, &command);
+        return map;
+    }();
+    return built;
+}
+
+}  // namespace
+
+std::optional<CommandInfo> find_command(std::string_view name) {
+    const auto found = index().find(name);
+    if (found == index().end()) return std::nullopt;
+    return found->second->info;
+}
+
+const std::vector<CommandInfo>& command_table() {
+    static const std::vector<CommandInfo> infos = [] {
+        std::vector<CommandInfo> list;
+        for (const auto& command : commands()) list.push_back(command.info);
+        return list;
+    }();
+    return infos;
+}
+
+bool invoke_handler(App& app, platform::Invocation&& invocation) {
+    const auto found = index().find(invocation.command);
+    if (found == index().end()) return false;
+    const Command* command = found->second;
+    auto call = std::make_shared<platform::Invocation>(std::move(invocation));
+    app.spawn_task([&app, command, call] {
+        Answer answer = make_error("");
+        try {
+            const Arguments args(command->info.name, *call);
+            answer = command->body(app, args, *call);
+        } catch (const std::exception& failure) {
+            answer = make_error(failure.what());
+        }
+        if (answer) {
+            call->resolver.resolve(std::move(answer).value());
+        } else {
+            call->resolver.reject(answer.error());
+        }
+    });
+    return true;
+}
+
+}  // namespace tumbleby

@@ -1,0 +1,105 @@
+#include "app/setup.h"
+
+#include "app/dispatch.h"
+#include "app/entry.h"
+#include "base/log.h"
+#include "core/analytics.h"
+#include "core/deep_links.h"
+#include "core/input_hooks.h"
+#include "store/loading.h"
+#include "core/library_window.h"
+#include "core/run_events.h"
+#include "store/save_worker.h"
+
+namespace tumbleby {
+
+void install_hooks(App& app) {
+    const Desktop& desktop = app.desktop();
+    if (desktop.menus != nullptr) desktop.menus->set_event_hook([&app](const std::string& id) { on_menu_event(app, id); });
+    desktop.windows->set_event_handler([&app](const platform::WindowEvent& event) {
+        if (app.has_core()) on_library_window_event(app, event);
+    });
+    desktop.transport->set_command_handler([&app](platform::Invocation&& invocation) {
+        return app.has_core() && invoke_handler(app, std::move(invocation));
+    });
+    desktop.loop->set_run_event_handler([&app](platform::RunEvent& event) { on_run_event(app, event); });
+}
+
+std::string format_app_version(int major, int minor, int patch, std::string_view pre, std::string_view build) {
+    std::string text = fmt::format("{}.{}.{}", major, minor, patch);
+    if (!pre.empty()) text += fmt::format("-{}", pre);
+    if (!build.empty()) text += fmt::format("+{}", build);
+    return text;
+}
+
+namespace {
+
+void build_tray(App& app) {
+    if (app.desktop().tray_host == nullptr) {
+        log("tray: {}", "no tray host on this desktop");
+        return;
+    }
+    auto menu = app.neighbours.build_tray_menu(app);
+    if (!menu) {
+        log("tray: {}", menu.error());
+        return;
+    }
+    platform::TrayOptions options;
+    options.id = "tumbleby-tray";
+    options.tooltip = "Tumbleby";
+    options.menu = std::move(menu).value();
+    options.on_click = [&app](const platform::TrayClick& click) { on_tray_icon_event(app, click); };
+    auto tray = app.desktop().tray_host->create_tray(std::move(options));
+    if (!tray) {
+        log("tray: {}", tray.error());
+        return;
+    }
+    app.tray = std::move(tray).value();
+}
+
+}  // namespace
+
+Running setup_app(App& app, const SetupFacts& facts) {
+    Running running;
+    store::LoadedState loaded =
+        store::init_storage(facts.data_dir, facts.app_version, app.clock(), app.desktop().credentials);
+    const std::vector<store::StoreKey> saves = loaded.saves_after_start;
+    auto receiver = loaded.save_channel.receiver;
+    app.manage(std::make_shared<Core>(std::move(loaded), app.clock().monotonic_now()));
+    Core& core = core_state(app);
+    for (const auto key : saves) core.request_save(key);
+    log("data dir {}", facts.data_dir.string());
+
+    running.threads.push_back(
+        store::start_save_worker(app.runtime(), receiver, [weak = app.core_handle()](store::StoreKey key) {
+            if (auto core = weak.lock()) core->save_store(key);
+        }));
+
+    log("distribution: {}", kDistributionFlavor);
+
+    bool login_item = false;
+    if (app.desktop().autostart != nullptr) login_item = app.desktop().autostart->is_enabled().value_or(false);
+    core.lock_state()->settings.launch_at_startup = login_item;
+
+    build_tray(app);
+    register_shortcuts(app);
+
+    bool opened_by_link = false;
+    if (auto links = filter_deep_link_args(facts.args); !links.empty()) {
+        handle_deep_links(app, std::move(links));
+        opened_by_link = true;
+    }
+
+    const json::Value properties{{"distribution", std::string(kDistributionFlavor)}};
+    if (core.lock_state()->first_run) track_analytics_event(app, "app_installed", std::nullopt, properties);
+    track_analytics_event(app, "app_opened", std::nullopt, properties);
+    track_analytics_event(app, "session_start");
+
+    const bool autostarted = std::ranges::find(facts.args, std::string("--autostart")) != facts.args.end();
+    app.spawn_blocking([&app, opened_by_link, autostarted] {
+        if (app.neighbours.startup_task) app.neighbours.startup_task(app, opened_by_link, autostarted);
+    });
+    return running;
+}
+
+}  // namespace tumbleby

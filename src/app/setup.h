@@ -1,0 +1,38 @@
+// Start-up on whatever desktop the program runs: the hooks, then the setup hook's steps in
+// their order. The real desktop (desktop_run.cpp) and the scripted harness both come here.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/named_thread.h"
+#include "core/app.h"
+
+namespace tumbleby {
+
+// Installs the menu-event hook, the window-event hook, the command dispatcher and the
+// run-event handler, in this order.
+void install_hooks(App& app);
+
+struct SetupFacts {
+    std::filesystem::path data_dir;
+    std::string app_version;
+    std::vector<std::string> args;  // every argument of the process, the program path first
+};
+
+// What set-up started and the caller keeps until the process ends.
+struct Running {
+    std::vector<NamedThread> threads;
+};
+
+// The setup hook: loads the stores into Core, starts the save worker, builds the tray,
+// registers the shortcuts, handles the deep links of the command line, records the start-up
+// analytics and starts the start-up task (first reconciliation and the library-window rule).
+Running setup_app(App& app, const SetupFacts& facts);
+
+// The platform's version "major.minor.patch", with "-pre" and "+build" when there are any.
+std::string format_app_version(int major, int minor, int patch, std::string_view pre = {}, std::string_view build = {});
+
+}  // namespace tumbleby

@@ -1,0 +1,142 @@
+// The application handle: the desktop facilities, the run time and the shared `Core`, handed
+// to every hook, command and task. Nothing of it is global; the program makes one at start.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "base/clock.h"
+#include "base/runtime.h"
+#include "core/core.h"
+#include "platform/desktop_services.h"
+#include "platform/platform.h"
+#include "platform/autostart.h"
+#include "platform/credentials.h"
+#include "platform/event_loop.h"
+#include "platform/menu.h"
+#include "platform/opener.h"
+#include "platform/shortcuts.h"
+#include "platform/transport.h"
+#include "platform/tray.h"
+#include "platform/window.h"
+
+namespace tumbleby {
+
+class App;
+
+// What the shell takes from the desktop. The first three are always there; any other may be
+// missing (a desktop without a tray host, say), and the shell then goes on without it.
+struct Desktop {
+    platform::EventLoop* loop = nullptr;
+    platform::Windows* windows = nullptr;
+    platform::Transport* transport = nullptr;
+    platform::TrayHost* tray_host = nullptr;
+    platform::Menus* menus = nullptr;
+    platform::GlobalShortcuts* shortcuts = nullptr;
+    platform::Opener* opener = nullptr;
+    platform::Autostart* autostart = nullptr;
+    platform::CredentialStore* credentials = nullptr;
+};
+
+// The facilities of a platform and its desktop services (a fake one, in tests).
+Desktop desktop_of(platform::Platform& platform, platform::DesktopServices& services);
+
+// Work of other areas of the program that the shell calls at fixed points. Each starts as the
+// shell's own minimal version (see neighbours.cpp) and is replaced when its area provides it.
+struct Neighbours {
+    std::function<void(App&)> sync_stages;
+    std::function<void(App&)> push_stage_update;
+    std::function<void(App&)> refresh_tray;
+    std::function<void(App&, bool force)> apply_autohide;
+    std::function<void(App&, const std::string& id)> handle_menu_action;
+    std::function<Result<platform::Menu>(App&)> build_tray_menu;
+    std::function<void(App&, bool opened_by_link, bool autostarted)> startup_task;
+};
+
+Neighbours shell_neighbours();
+
+// The social inbox loop's wake-up: a signal given while nobody waits is kept for the next
+// wait; several signals before it count as one.
+class WakeSignal {
+public:
+    void signal();
+    // True when a signal ended the wait (real time; the loop that waits supplies the clock).
+    bool wait_for(std::chrono::milliseconds timeout);
+    bool pending() const;
+
+private:
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    bool signalled = false;
+};
+
+// The deep links handled in the last two seconds.
+class RecentLinks {
+public:
+    // True when `key` was entered less than 2 s before `now`; otherwise enters it.
+    bool seen_recently(const std::string& key, MonoTime now);
+
+private:
+    std::mutex mutex;
+    std::deque<std::pair<std::string, MonoTime>> entries;
+};
+
+class App {
+public:
+    App(Desktop desktop, Runtime& runtime);
+
+    const Desktop& desktop() const { return facilities; }
+    Runtime& runtime() { return run_time; }
+    const Clock& clock() const { return run_time.clock(); }
+
+    // Hands over Core for the life of the process; a second one is dropped.
+    void manage(std::shared_ptr<Core> core);
+    bool has_core() const { return shared != nullptr; }
+    Core& core() const { return *shared; }
+    // For threads that may outlive this handle (the save worker).
+    std::weak_ptr<Core> core_handle() const { return shared; }
+
+    // Starts `work` on the blocking pool and returns at once.
+    void spawn_blocking(std::function<void()> work);
+    // Starts `work` on the task pool and returns at once.
+    void spawn_task(std::function<void()> work);
+
+    // Waits (at most `timeout`) until no task started through this handle is still running:
+    // how a scripted run knows that a step's work has ended.
+    bool wait_idle(std::chrono::milliseconds timeout);
+
+    // Asks the event loop to end with `code`; the exit sequence runs once as it ends.
+    void exit_app(int code);
+
+    // Sends an event to one window by label; a window that is gone is skipped.
+    void emit(std::string_view label, std::string_view event, std::string payload);
+
+    Neighbours neighbours = shell_neighbours();
+    WakeSignal pals_wake;
+    RecentLinks recent_links;
+    // Held from the look-up of the library window until it was shown or created.
+    std::mutex library_open_lock;
+    // The tray icon, once built; touched on the main thread only.
+    std::unique_ptr<platform::Tray> tray;
+
+private:
+    void begin_work();
+    void end_work();
+
+    Desktop facilities;
+    std::mutex work_mutex;
+    std::condition_variable work_done;
+    size_t running_work = 0;
+    Runtime& run_time;
+    std::shared_ptr<Core> shared;
+};
+
+// The shared Core; calling it before set-up handed Core over is a program error.
+inline Core& core_state(const App& app) { return app.core(); }
+
+}  // namespace tumbleby

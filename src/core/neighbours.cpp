@@ -1,0 +1,75 @@
+// The shell's own minimal versions of work that other areas of the program own: the tray menu
+// holds only "open the library" and "quit"; automatic hiding only re-applies what is recorded.
+#include <algorithm>
+
+#include "base/log.h"
+#include "core/app.h"
+#include "core/hub.h"
+#include "core/library_window.h"
+
+namespace tumbleby {
+
+namespace {
+
+bool any_reason_applies(const AutoHideState& state) {
+    return std::ranges::any_of(state.active, [&](AutoHideReason reason) {
+        return std::ranges::find(state.overridden, reason) == state.overridden.end();
+    });
+}
+
+void apply_recorded_autohide(App& app, bool force) {
+    bool changed = false;
+    {
+        auto state = core_state(app).lock_state();
+        const bool hidden = any_reason_applies(state->auto_hide);
+        changed = hidden != state->auto_hidden;
+        state->auto_hidden = hidden;
+    }
+    if (changed || force) sync_all(app, false);
+}
+
+Result<platform::Menu> minimal_tray_menu(App& app) {
+    const bool english = core_state(app).lock_state()->settings.locale == "en";
+    platform::Menu menu;
+    menu.items.push_back(platform::menu_item("tray|library", english ? "Open Library" : "Kütüphaneyi Aç"));
+    menu.items.push_back(platform::separator());
+    menu.items.push_back(platform::menu_item("tray|quit", english ? "Quit Tumbleby" : "Tumbleby'den Çık"));
+    return menu;
+}
+
+void minimal_menu_action(App& app, const std::string& id) {
+    log("menu action {}", id);
+    if (id == "tray|quit") {
+        app.exit_app(0);
+    } else if (id == "tray|library") {
+        open_library_window(app);
+    }
+}
+
+// After the first reconciliation: the library opens on a first run, or when nothing is placed
+// and the login item did not start the program; never when a deep link was handled at start.
+void startup_library_rule(App& app, bool opened_by_link, bool autostarted) {
+    sync_all(app, false);
+    if (opened_by_link) return;
+    bool first_run = false;
+    bool nothing_placed = false;
+    {
+        auto state = core_state(app).lock_state();
+        first_run = state->first_run;
+        nothing_placed = state->overlays.overlays.empty();
+    }
+    if (first_run || (nothing_placed && !autostarted)) open_library_window(app);
+}
+
+}  // namespace
+
+Neighbours shell_neighbours() {
+    Neighbours neighbours;
+    neighbours.apply_autohide = apply_recorded_autohide;
+    neighbours.build_tray_menu = minimal_tray_menu;
+    neighbours.handle_menu_action = minimal_menu_action;
+    neighbours.startup_task = startup_library_rule;
+    return neighbours;
+}
+
+}  // namespace tumbleby

@@ -1,0 +1,63 @@
+#include "core/snapshot.h"
+
+#include <algorithm>
+
+#include "base/json/json.h"
+
+namespace tumbleby {
+
+namespace {
+
+const char* reason_text(AutoHideReason reason) {
+    switch (reason) {
+        case AutoHideReason::meeting: return "meeting";
+        case AutoHideReason::projecting: return "projecting";
+        case AutoHideReason::fullscreen: return "fullscreen";
+    }
+    return "fullscreen";
+}
+
+std::optional<std::string> first_reason(const AutoHideState& state) {
+    for (const auto reason : {AutoHideReason::meeting, AutoHideReason::projecting, AutoHideReason::fullscreen}) {
+        const bool active = std::ranges::find(state.active, reason) != state.active.end();
+        const bool overridden = std::ranges::find(state.overridden, reason) != state.overridden.end();
+        if (active && !overridden) return reason_text(reason);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+StateSnapshot build_state_snapshot(const CoreState& state, const std::string& app_version, const std::string& today) {
+    StateSnapshot snapshot;
+    snapshot.mode = state.overlays.mode;
+    snapshot.hidden = state.manual_hidden;
+    snapshot.all_paused = state.overlays.all_paused;
+    snapshot.overlays = state.overlays.overlays;
+    snapshot.settings = state.settings;
+    for (const auto& display : state.displays) {
+        snapshot.displays.push_back({display.id, display.name, display.primary,
+                                     {display.work_x, display.work_y, display.work_width, display.work_height},
+                                     display.scale_factor});
+    }
+    snapshot.account = state.account;
+    snapshot.account_rev = state.account_rev;
+    snapshot.install_id = state.install.install_id;
+    snapshot.app_version = app_version;
+    snapshot.first_run = state.first_run;
+    snapshot.shortcut_errors = state.shortcut_errors;
+    snapshot.update = state.update;
+    snapshot.reminders.reminders = state.reminders.reminders;
+    if (state.reminders.stats.day == today) {
+        snapshot.reminders.stats = state.reminders.stats;
+    } else {
+        snapshot.reminders.stats.day = today;
+    }
+    snapshot.reminders.history = state.reminders.history;
+    snapshot.auto_hidden = first_reason(state.auto_hide);
+    return snapshot;
+}
+
+std::string write_state_snapshot(const StateSnapshot& snapshot) { return json::write_compact(snapshot); }
+
+}  // namespace tumbleby

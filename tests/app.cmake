@@ -1,0 +1,7 @@
+tumbleby_test(app_test SOURCES app_test.cpp DEPS tumbleby_app)
+add_dependencies(app_test harness)
+
+# The real program under Xvfb with a private desktop session.
+add_test(NAME app.desktop
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/shell_desktop.sh $<TARGET_FILE:tumbleby> $<TARGET_FILE:status_notifier_watcher>)
+set_tests_properties(app.desktop PROPERTIES LABELS e2e TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

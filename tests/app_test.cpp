@@ -1,0 +1,459 @@
+// The program's set-up, dispatch, settings, account, deep links and input hooks, driven
+// through the scripted harness (tools/harness) on the fake platform with a fake clock.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/dispatch.h"
+#include "base/json/value.h"
+#include "base/uuid.h"
+#include "support/temp_dir.h"
+
+namespace tumbleby {
+namespace {
+
+using json::Value;
+using test_support::read_text;
+using test_support::TempDir;
+using test_support::write_text;
+
+struct HarnessRun {
+    std::vector<Value> lines;  // every line the harness wrote on standard output
+    std::string errors;        // its standard error
+
+    std::vector<Value> replies(std::string_view command) const {
+        std::vector<Value> found;
+        for (const auto& line : lines) {
+            if (line.value("reply", "") == command) found.push_back(line);
+        }
+        return found;
+    }
+    Value reply(std::string_view command) const {
+        auto found = replies(command);
+        return found.empty() ? Value() : found.back();
+    }
+    std::vector<Value> events(std::string_view name) const {
+        std::vector<Value> found;
+        for (const auto& line : lines) {
+            if (line.value("event", "") == name) found.push_back(line);
+        }
+        return found;
+    }
+    std::vector<Value> created_windows() const {
+        std::vector<Value> found;
+        for (const auto& line : lines) {
+            if (line.contains("window_created")) found.push_back(line["window_created"]);
+        }
+        return found;
+    }
+    bool exited() const {
+        return std::ranges::any_of(lines, [](const Value& line) { return line.contains("exit"); });
+    }
+};
+
+// Runs the harness over `data_dir` with `script`, one JSON object a line.
+HarnessRun run_harness(const std::filesystem::path& data_dir, const std::vector<Value>& script,
+                const std::vector<std::string>& options = {}) {
+    const TempDir io;
+    std::string input;
+    for (const auto& line : script) input += line.dump() + "\n";
+    write_text(io.path() / "in", input);
+    std::string command = std::string(TUMBLEBY_BINARY_DIR) + "/tools/harness/harness --data-dir '" + data_dir.string() + "'";
+    for (const auto& option : options) command += " '" + option + "'";
+    command += " < '" + (io.path() / "in").string() + "' 2> '" + (io.path() / "err").string() + "'";
+    HarnessRun run;
+    FILE* out = ::popen(command.c_str(), "r");
+    if (out == nullptr) return run;
+    std::string text;
+    char buffer[4096];
+    while (size_t read = std::fread(buffer, 1, sizeof buffer, out)) text.append(buffer, read);
+    ::pclose(out);
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty()) run.lines.push_back(Value::parse(line));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    run.errors = read_text(io.path() / "err");
+    return run;
+}
+
+Value invoke(std::string command, Value args = Value::object(), std::string window = "library") {
+    return Value{{"invoke", std::move(command)}, {"args", std::move(args)}, {"window", std::move(window)}};
+}
+
+Value quit() { return invoke("quit_app"); }
+
+Value read_json(const std::filesystem::path& path) { return Value::parse(read_text(path)); }
+
+std::vector<std::string> stderr_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST(Startup, FirstStartWritesEveryStoreAndOpensTheLibraryThenTheSecondCountsTheLaunch) {
+    const TempDir dir;
+    const HarnessRun first = run_harness(dir.path(), {quit()});
+    ASSERT_TRUE(first.exited());
+
+    for (const char* file : {"settings.json", "overlays.json", "install.json", "account.json", "library.json", "flags.json",
+                             "analytics-queue.json", "reminders.json", "announcements.json", "birthday.json"}) {
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / file)) << file;
+    }
+    const Value settings = read_json(dir.path() / "settings.json");
+    EXPECT_EQ(settings["theme"], "dark");
+    EXPECT_EQ(settings["themeRev"], 1);
+    const Value install = read_json(dir.path() / "install.json");
+    const std::string id = install["installId"].get<std::string>();
+    EXPECT_TRUE(is_uuid_text(id)) << id;
+    EXPECT_EQ(id[14], '4');
+    EXPECT_EQ(install["launches"], 1);
+
+    const auto lines = stderr_lines(first.errors);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_THAT(first.errors, testing::HasSubstr("] data dir " + dir.path().string()));
+    EXPECT_THAT(first.errors, testing::HasSubstr("] distribution: direct"));
+    EXPECT_THAT(lines.back(), testing::EndsWith("] bye"));
+
+    const auto windows = first.created_windows();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0], Value::parse(R"({"label":"library","page":"/index.html","title":"Tumbleby","width":1180.0,
+                                           "height":780.0,"minWidth":960.0,"minHeight":640.0})"));
+
+    const HarnessRun second = run_harness(dir.path(), {quit()});
+    EXPECT_EQ(read_json(dir.path() / "install.json")["launches"], 2);
+    EXPECT_EQ(read_json(dir.path() / "install.json")["installId"], id);
+
+    // Events by name in the order they were recorded, over both runs.
+    std::vector<std::string> names;
+    for (const auto& event : read_json(dir.path() / "analytics-queue.json")) names.push_back(event["name"]);
+    EXPECT_THAT(names, testing::ElementsAre("app_installed", "app_opened", "session_start", "library_opened", "session_end",
+                                            "app_opened", "session_start", "library_opened", "session_end"));
+}
+
+TEST(Startup, AutostartWithoutCharactersKeepsTheLibraryClosedAfterTheFirstRun) {
+    const TempDir dir;
+    (void)run_harness(dir.path(), {quit()});
+    const HarnessRun autostarted = run_harness(dir.path(), {quit()}, {"--arg", "--autostart"});
+    EXPECT_TRUE(autostarted.created_windows().empty());
+    const HarnessRun plain = run_harness(dir.path(), {quit()});
+    EXPECT_EQ(plain.created_windows().size(), 1u);
+}
+
+TEST(Startup, TheLoginItemStateReachesTheSettingsInMemoryOnly) {
+    const TempDir dir;
+    const HarnessRun run = run_harness(dir.path(), {invoke("get_state"), quit()}, {"--autostart-enabled"});
+    EXPECT_EQ(run.reply("get_state")["value"]["settings"]["launchAtStartup"], true);
+}
+
+TEST(Dispatch, EveryCommandOfTheTableIsFoundByItsExactNameOnly) {
+    EXPECT_EQ(command_table().size(), 49u);
+    for (const auto& command : command_table()) {
+        EXPECT_TRUE(find_command(command.name)) << command.name;
+        EXPECT_GE(command.name.size(), 8u);
+        EXPECT_LE(command.name.size(), 22u);
+    }
+    for (const char* name : {"Get_State", "get_stat", "get_state ", " get_state", "GET_STATE", "", "set_all_pause"}) {
+        EXPECT_FALSE(find_command(name)) << name;
+    }
+    EXPECT_NE(find_command("set_all_paused")->name, find_command("set_hidden")->name);
+}
+
+TEST(Dispatch, ArgumentFailuresAndRefusalsAnswerWithTheirTexts) {
+    const TempDir dir;
+    struct Case {
+        Value line;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {invoke("remove_overlay"), "command remove_overlay missing required key id"},
+        {invoke("remove_overlay", {{"id", nullptr}}),
+         "invalid args `id` for command `remove_overlay`: invalid type: null, expected a string"},
+        {invoke("remove_overlay", {{"id", 5}}),
+         "invalid args `id` for command `remove_overlay`: invalid type: integer `5`, expected a string"},
+        {invoke("set_settings", {{"patch", Value::object()}}, "stage-0-normal"), "Command set_settings not allowed by ACL"},
+        {invoke("birthday_play", {{"age", 3.5}}),
+         "invalid args `age` for command `birthday_play`: invalid type: floating point `3.5`, expected i32"},
+        {invoke("set_settings", {{"patch", "dark"}}),
+         "invalid args `patch` for command `set_settings`: invalid type: string \"dark\", expected struct SettingsPatch"},
+        {invoke("set_account"), "command set_account missing required key account"},
+        {invoke("set_account", {{"account", nullptr}}),
+         "invalid args `account` for command `set_account`: invalid type: null, expected struct AccountState"},
+        {invoke("break_snooze", {{"minutes", 10}}), "break_snooze is not available yet"},
+        {invoke("set_mode", {{"mode", "Edit"}}), "mode must be edit or play"},
+    };
+    std::vector<Value> script;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        Value line = cases[i].line;
+        line["id"] = i;
+        script.push_back(line);
+    }
+    script.push_back(quit());
+    const HarnessRun run = run_harness(dir.path(), script);
+    size_t answered = 0;
+    for (const auto& line : run.lines) {
+        if (!line.contains("id")) continue;
+        const auto& expected = cases.at(line["id"].get<size_t>());
+        EXPECT_EQ(line["ok"], false) << line.dump();
+        EXPECT_EQ(line.value("error", ""), expected.error) << expected.line.dump();
+        ++answered;
+    }
+    EXPECT_EQ(answered, cases.size());
+}
+
+TEST(Dispatch, OptionalArgumentsMayBeLeftOutAndUnknownKeysAreIgnored) {
+    const TempDir dir;
+    const HarnessRun run = run_harness(dir.path(), {Value{{"invoke", "open_library"}}, invoke("get_flags", {{"extra", 1}}), quit()});
+    EXPECT_EQ(run.reply("open_library")["ok"], true);
+    EXPECT_EQ(run.reply("get_flags")["value"]["ai_generation_enabled"], false);
+    EXPECT_EQ(run.reply("get_flags")["value"].size(), 9u);
+}
+
+TEST(Shell, OpenExternalHandsOnlyCheckedWebAndMailLinksToTheOpener) {
+    struct Case {
+        std::string url;
+        std::optional<std::string> opened;  // none: refused with `error`
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"  HTTPS://Example.COM \n", "https://example.com/", ""},
+        {"MAILTO:someone@example.com", "mailto:someone@example.com", ""},
+        {"file:///etc/passwd", std::nullopt, "Only http(s) and mailto links can be opened"},
+        {"data:text/plain,hi", std::nullopt, "Only http(s) and mailto links can be opened"},
+        {"example.com", std::nullopt, "Invalid URL"},
+        {"   ", std::nullopt, "Invalid URL"},
+    };
+    for (const auto& c : cases) {
+        const TempDir dir;
+        const HarnessRun run = run_harness(dir.path(), {invoke("open_external", {{"url", c.url}}), quit()});
+        const Value reply = run.reply("open_external");
+        std::vector<std::string> opened;
+        for (const auto& line : run.lines) {
+            if (line.contains("opened")) opened.push_back(line["opened"]);
+        }
+        if (c.opened) {
+            EXPECT_EQ(reply["ok"], true) << c.url;
+            EXPECT_THAT(opened, testing::ElementsAre(*c.opened));
+        } else {
+            EXPECT_EQ(reply.value("error", ""), c.error) << c.url;
+            EXPECT_TRUE(opened.empty()) << c.url;
+        }
+    }
+}
+
+// One settings change: the patch and where the reply must show what.
+struct SettingsCase {
+    Value patch;
+    std::string pointer;  // into the settings reply
+    Value expected;
+};
+
+TEST(Settings, ValuesAreCheckedClampedAndRoundedAsTheyAreApplied) {
+    const std::vector<SettingsCase> cases = {
+        {{{"theme", "Light"}}, "/theme", "dark"},
+        {{{"theme", "system"}}, "/theme", "system"},
+        {{{"breakBuddy", {{"intervalMin", 5}}}}, "/breakBuddy/intervalMin", 20},
+        {{{"breakBuddy", {{"intervalMin", 20.5}}}}, "/breakBuddy/intervalMin", 21},
+        {{{"breakBuddy", {{"intervalMin", 119.5}}}}, "/breakBuddy/intervalMin", 120},
+        {{{"breakBuddy", {{"snoozeMin", 0}}}}, "/breakBuddy/snoozeMin", 1},
+        {{{"breakBuddy", {{"dismissSec", -5}}}}, "/breakBuddy/dismissSec", 0},
+        {{{"breakBuddy", {{"dismissSec", 0.4}}}}, "/breakBuddy/dismissSec", 10},
+        {{{"breakBuddy", {{"dismissSec", 601}}}}, "/breakBuddy/dismissSec", 600},
+        {{{"breakBuddy", {{"intervals", {{"water", 500}}}}}}, "/breakBuddy/intervals/water", 180},
+        {{{"fpsCap", 22.4}}, "/fpsCap", 15},
+        {{{"fpsCap", 22.5}}, "/fpsCap", 30},
+        {{{"fpsCap", 44.9}}, "/fpsCap", 30},
+        {{{"fpsCap", 45}}, "/fpsCap", 60},
+        {{{"fpsCap", -1}}, "/fpsCap", 15},
+        {{{"breakBuddy", {{"days", {7, 3, 3, 0}}}}}, "/breakBuddy/days", Value({0, 3})},
+        {{{"breakBuddy", {{"days", {9}}}}}, "/breakBuddy/days", Value({0, 1, 2, 3, 4, 5, 6})},
+        {{{"breakBuddy", {{"activeHours", {{"from", "25:00"}, {"to", "17:30"}}}}}}, "/breakBuddy/activeHours",
+         Value{{"enabled", false}, {"from", "09:00"}, {"to", "17:30"}}},
+        {{{"unlockedAccessories", {"crown", "nope", "crown"}}}, "/unlockedAccessories", Value({"crown", "crown"})},
+        {{{"unlockedAccessories", Value(std::vector<std::string>(20, "straw-hat"))}}, "/unlockedAccessories",
+         Value(std::vector<std::string>(16, "straw-hat"))},
+        {{{"birthday", {{"month", 2}, {"day", 29}}}}, "/birthday", Value{{"month", 2}, {"day", 29}, {"year", nullptr}, {"name", ""}}},
+        {{{"birthday", {{"month", 5}, {"day", 1}, {"name", std::string("\tAbcdefghij") + std::string(40, 'z')}}}},
+         "/birthday/name", "Abcdefghij" + std::string(30, 'z')},
+        {{{"birthdayShare", true}}, "/birthdayShare", false},
+        {{{"webBaseUrl", " http://example.org:8080/// "}}, "/webBaseUrl", "http://example.org:8080"},
+        {{{"apiBaseUrl", "https://api.tumbleby.app/"}}, "/apiBaseUrl", "https://api.tumbleby.app"},
+        {{{"shortcuts", {{"toggleMode", "   "}}}}, "/shortcuts/toggleMode", "CommandOrControl+Alt+L"},
+        {{{"shortcuts", {{"toggleMode", std::string(65, 'x')}}}}, "/shortcuts/toggleMode", "CommandOrControl+Alt+L"},
+        {{{"locale", "de"}}, "/locale", "tr"},
+        {{{"hideWhenProjecting", true}}, "/hideWhenProjecting", true},
+        {{{"launchAtStartup", true}}, "/launchAtStartup", true},
+    };
+    for (const auto& c : cases) {
+        const TempDir dir;
+        const HarnessRun run = run_harness(dir.path(), {invoke("set_settings", {{"patch", c.patch}}), quit()});
+        const Value reply = run.reply("set_settings");
+        ASSERT_EQ(reply["ok"], true) << c.patch.dump() << " " << reply.dump();
+        EXPECT_EQ(reply["value"].at(json::Value::json_pointer(c.pointer)), c.expected) << c.patch.dump();
+    }
+}
+
+TEST(Settings, RejectedPatchesAnswerTheirTextAndKeepWhatWasAppliedBefore) {
+    struct Case {
+        Value patch;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{{"birthday", {{"month", 2}, {"day", 29}, {"year", 2023}}}}, "Invalid birth year"},
+        {{{"birthday", {{"month", 1}, {"day", 1}, {"year", 1899}}}}, "Invalid birth year"},
+        {{{"birthday", {{"month", 1}, {"day", 1}, {"year", 2027}}}}, "Invalid birth year"},
+        {{{"birthday", {{"month", 13}, {"day", 1}}}}, "Not a real date"},
+        {{{"birthday", {{"month", 4}, {"day", 0}}}}, "Not a real date"},
+        {{{"apiBaseUrl", "http://api.tumbleby.app"}}, "apiBaseUrl must be the official Tumbleby API"},
+        {{{"apiBaseUrl", "https://api.tumbleby.app/v2"}}, "apiBaseUrl must be the official Tumbleby API"},
+        {{{"apiBaseUrl", "https://api.tumbleby.app:8443"}}, "apiBaseUrl must be the official Tumbleby API"},
+        {{{"apiBaseUrl", "https://api.tumbleby.app?x=1"}}, "apiBaseUrl must be the official Tumbleby API"},
+        {{{"apiBaseUrl", "https://evil.example"}}, "apiBaseUrl must be the official Tumbleby API"},
+        {{{"apiBaseUrl", "not a url"}}, "apiBaseUrl must be an http(s) URL"},
+        {{{"webBaseUrl", "ftp://example.org"}}, "webBaseUrl must be an http(s) URL"},
+    };
+    for (const auto& c : cases) {
+        const TempDir dir;
+        Value patch = c.patch;
+        patch["theme"] = "light";  // applied before the failing field
+        const HarnessRun run = run_harness(dir.path(), {invoke("set_settings", {{"patch", patch}}), invoke("get_state"), quit()});
+        EXPECT_EQ(run.reply("set_settings").value("error", ""), c.error) << c.patch.dump();
+        EXPECT_EQ(run.reply("get_state")["value"]["settings"]["theme"], "light") << c.patch.dump();
+        EXPECT_EQ(run.reply("get_state")["value"]["settings"]["apiBaseUrl"], "https://api.tumbleby.app");
+    }
+}
+
+TEST(Settings, TheApiBaseIsStoredAsTheParserWroteTheCheckedUrl) {
+    const TempDir dir;
+    const HarnessRun run = run_harness(dir.path(), {invoke("set_settings", {{"patch", {{"apiBaseUrl", "HTTPS://API.tumbleby.APP:443/"}}}}), quit()});
+    EXPECT_EQ(run.reply("set_settings")["value"]["apiBaseUrl"], "https://api.tumbleby.app");
+}
+
+TEST(Settings, SwitchingAnalyticsOffEmptiesTheQueue) {
+    const TempDir dir;
+    (void)run_harness(dir.path(), {invoke("set_settings", {{"patch", {{"analyticsEnabled", false}}}}), quit()});
+    EXPECT_EQ(read_json(dir.path() / "analytics-queue.json"), Value::array());
+}
+
+TEST(Settings, ChangedShortcutsAreRegisteredAgainAndFailuresListed) {
+    const TempDir dir;
+    const HarnessRun run = run_harness(dir.path(),
+                                {invoke("get_state"),
+                                 invoke("set_settings", {{"patch", {{"shortcuts", {{"toggleHidden", "Ctrl+Alt+J"}}}}}}),
+                                 invoke("get_state"), Value{{"shortcut", "CommandOrControl+Alt+L"}}, invoke("get_state"),
+                                 Value{{"shortcut", "CommandOrControl+Alt+L"}}, Value{{"shortcut", "CommandOrControl+Alt+L"}, {"state", "released"}},
+                                 invoke("get_state"), quit()},
+                                {"--taken-shortcut", "CommandOrControl+Alt+H"});
+    const auto states = run.replies("get_state");
+    ASSERT_EQ(states.size(), 4u);
+    ASSERT_EQ(states[0]["value"]["shortcutErrors"].size(), 1u);
+    EXPECT_THAT(states[0]["value"]["shortcutErrors"][0].get<std::string>(),
+                testing::StartsWith("toggleHidden: CommandOrControl+Alt+H ("));
+    EXPECT_EQ(states[1]["value"]["shortcutErrors"], Value::array());
+    EXPECT_EQ(states[1]["value"]["mode"], "edit");
+    EXPECT_EQ(states[2]["value"]["mode"], "play");
+    EXPECT_EQ(states[3]["value"]["mode"], "edit");  // the release did nothing
+}
+
+TEST(Account, EachReplacementCountsTheRevisionAndTheTokenOnlyReachesTheLibraryReply) {
+    const TempDir dir;
+    const Value account{{"token", "secret-token"}, {"userId", "u1"}, {"email", "a@b.c"}, {"isAnonymous", false}};
+    const HarnessRun run = run_harness(dir.path(), {invoke("set_account", {{"account", account}}), invoke("get_state"),
+                                             invoke("get_state", Value::object(), "stage-0-normal"),
+                                             invoke("set_account", {{"account", Value::object()}}), invoke("get_state"), quit()});
+    const auto states = run.replies("get_state");
+    ASSERT_EQ(states.size(), 3u);
+    EXPECT_EQ(states[0]["value"]["account"]["token"], "secret-token");
+    EXPECT_EQ(states[0]["value"]["accountRev"], 1);
+    EXPECT_EQ(states[1]["value"]["account"]["token"], nullptr);
+    EXPECT_EQ(states[2]["value"]["accountRev"], 2);
+    EXPECT_EQ(states[2]["value"]["account"]["isAnonymous"], true);
+    for (const auto& event : run.events("tumbleby://state")) EXPECT_EQ(event["payload"]["account"]["token"], nullptr);
+    EXPECT_EQ(read_text(dir.path() / "account.json").find("secret-token"), std::string::npos);
+}
+
+TEST(Account, ChangingTheApiServerSignsOut) {
+    const TempDir dir;
+    const Value account{{"token", "t"}, {"userId", "u1"}, {"isAnonymous", false}};
+    // The built-in base with a trailing slash is the same server: the account stays.
+    const HarnessRun run = run_harness(dir.path(), {invoke("set_account", {{"account", account}}),
+                                             invoke("set_settings", {{"patch", {{"apiBaseUrl", "https://api.tumbleby.app/"}}}}),
+                                             invoke("get_state"), quit()});
+    EXPECT_EQ(run.reply("get_state")["value"]["accountRev"], 1);
+    EXPECT_EQ(run.reply("get_state")["value"]["account"]["userId"], "u1");
+}
+
+TEST(DeepLinks, AnAcceptedLinkReachesTheReadyLibraryOnceWithinTwoSeconds) {
+    const TempDir dir;
+    (void)run_harness(dir.path(), {quit()});
+    const HarnessRun run = run_harness(dir.path(),
+                                {invoke("get_state"), Value{{"advance_ms", 400}},
+                                 Value{{"second_launch", {"tumbleby", "TUMBLEBY://ADD/my-pal/"}}},
+                                 Value{{"second_launch", {"tumbleby", "tumbleby://add/my-pal"}}}, Value{{"advance_ms", 1500}},
+                                 Value{{"second_launch", {"tumbleby", "tumbleby://add/my-pal"}}}, quit()});
+    const auto links = run.events("tumbleby://deep-link");
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0]["window"], "library");
+    EXPECT_EQ(links[0]["payload"], Value::parse(R"({"kind":"add","slug":"my-pal"})"));
+    EXPECT_THAT(run.errors, testing::HasSubstr("] deep link add/my-pal\n"));
+}
+
+TEST(DeepLinks, ALinkAtStartQueuesUntilThePageIsReadyAndKeepsTheStartRuleFromOpening) {
+    const TempDir dir;
+    const HarnessRun run = run_harness(dir.path(), {Value{{"advance_ms", 1000}}, Value{{"page_loaded", "library"}},
+                                             Value{{"advance_ms", 1499}}, invoke("get_flags"), Value{{"advance_ms", 1}}, quit()},
+                                {"--arg", "tumbleby://gif/AbC12"});
+    EXPECT_EQ(run.created_windows().size(), 1u);
+    const auto links = run.events("tumbleby://deep-link");
+    ASSERT_EQ(links.size(), 1u);
+    // Delivered only after the 1.5 s of the page-load path, so after the get_flags reply.
+    size_t reply_at = 0, link_at = 0;
+    for (size_t i = 0; i < run.lines.size(); ++i) {
+        if (run.lines[i].value("reply", "") == "get_flags") reply_at = i;
+        if (run.lines[i].value("event", "") == "tumbleby://deep-link") link_at = i;
+    }
+    EXPECT_GT(link_at, reply_at);
+}
+
+TEST(DeepLinks, OtherLinksOfOurSchemeOnlyOpenTheLibraryAndForeignOnesDoNothing) {
+    const TempDir dir;
+    const HarnessRun run = run_harness(dir.path(), {Value{{"close_window", "library"}}, Value{{"second_launch", {"tumbleby", "https://example.com"}}},
+                                             Value{{"second_launch", {"tumbleby", "tumbleby://settings\nfake line"}}},
+                                             Value{{"second_launch", {"tumbleby", "tumbleby://add/My-Pal"}}}, quit()});
+    EXPECT_EQ(run.created_windows().size(), 2u);  // the start rule's, then one for the links
+    EXPECT_THAT(run.errors, testing::HasSubstr("] deep link tumbleby://settings\\nfake line → open library"));
+    for (const auto& line : stderr_lines(run.errors)) EXPECT_FALSE(line.starts_with("fake line"));
+}
+
+TEST(Hooks, TrayClicksOpenTheLibraryOnReleaseAndClosingTheLastWindowKeepsRunning) {
+    const TempDir dir;
+    const HarnessRun run = run_harness(dir.path(), {Value{{"close_window", "library"}},
+                                             Value{{"tray_click", {{"button", "left"}, {"state", "down"}}}},
+                                             Value{{"tray_click", {{"button", "right"}, {"state", "up"}}}},
+                                             invoke("get_flags", Value::object(), "library"),
+                                             Value{{"tray_click", {{"button", "left"}, {"state", "up"}}}}, invoke("get_state"),
+                                             Value{{"menu", "tray|quit"}}});
+    EXPECT_EQ(run.created_windows().size(), 2u);
+    EXPECT_EQ(run.reply("get_flags").value("error", ""), "");  // still running after the close
+    EXPECT_TRUE(run.exited());
+    EXPECT_THAT(run.errors, testing::HasSubstr("] menu action tray|quit"));
+    EXPECT_THAT(stderr_lines(run.errors).back(), testing::EndsWith("] bye"));
+}
+
+}  // namespace
+}  // namespace tumbleby

@@ -1,0 +1,1 @@
+tumbleby_test(core_test SOURCES core_test.cpp DEPS tumbleby_core tumbleby_platform_fake)
