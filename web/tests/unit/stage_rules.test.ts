@@ -1,0 +1,153 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import {
+  boxFor,
+  frameInterval,
+  greetingKey,
+  INITIAL_ENV,
+  isMovementPaused,
+  placeTip,
+  resizeRect,
+  throwVelocity,
+  toastShortcut,
+} from '../../src/stage/stage/rules';
+import { dueInstant, FrameScheduler, HitRegionReporter, type Timers } from '../../src/stage/stage/scheduler';
+
+const onBattery = { ...INITIAL_ENV, onBattery: true };
+
+describe('frame rate and movement', () => {
+  it.each([
+    { settings: {}, env: INITIAL_ENV, interval: 1000 / 30 },
+    { settings: { fpsCap: 60 }, env: INITIAL_ENV, interval: 1000 / 60 },
+    { settings: { fpsCap: 60, batterySaver: true }, env: onBattery, interval: 1000 / 30 },
+    { settings: { fpsCap: 15, batterySaver: true }, env: onBattery, interval: 100 },
+    { settings: { fpsCap: 15, batterySaver: false }, env: onBattery, interval: 1000 / 15 },
+  ])('$settings on battery $env.onBattery: $interval ms', ({ settings, env, interval }) => {
+    expect(frameInterval(settings, env)).toBeCloseTo(interval);
+  });
+
+  it.each([
+    { battery: 19, paused: true },
+    { battery: 20, paused: false },
+    { battery: null, paused: false },
+  ])('battery saver on battery at $battery percent stops walking: $paused', ({ battery, paused }) => {
+    expect(isMovementPaused({ batterySaver: true }, { ...onBattery, battery })).toBe(paused);
+  });
+});
+
+describe('boxes, throws and resizing', () => {
+  it.each([
+    { def: { states: {}, baseSize: { width: 200, height: 100 } }, source: {}, size: 180, box: { width: 180, height: 90 } },
+    { def: { states: {} }, source: { width: 50, height: 100 }, size: 100, box: { width: 50, height: 100 } },
+    { def: undefined, source: {}, size: 96, box: { width: 96, height: 96 } },
+  ])('a box of size $size', ({ def, source, size, box }) => {
+    expect(boxFor(def, source, size)).toEqual(box);
+  });
+
+  const samples = (points: [number, number][]) => points.map(([t, x]) => ({ t, x, y: 0 }));
+
+  it.each([
+    { name: 'a fast flick', points: [[0, 0], [40, 40], [80, 80]] as [number, number][], now: 90, vx: 1000 },
+    { name: 'a slow drag', points: [[0, 0], [50, 5], [100, 10]] as [number, number][], now: 110, vx: 0 },
+    { name: 'a pause before release', points: [[0, 0], [40, 40], [80, 80]] as [number, number][], now: 150, vx: 0 },
+    { name: 'only the last 90 ms count', points: [[0, 0], [100, 0], [150, 60], [190, 120]] as [number, number][], now: 200, vx: 1333.33 },
+  ])('$name', ({ points, now, vx }) => {
+    expect(throwVelocity(samples(points), now).x).toBeCloseTo(vx, 1);
+  });
+
+  it.each([
+    { corner: 'nw' as const, dx: -30, dy: -30, rect: { x: -60, y: -30, width: 160, height: 80 } },
+    { corner: 'se' as const, dx: 30, dy: 0, rect: { x: 0, y: 0, width: 130, height: 65 } },
+    { corner: 'se' as const, dx: -500, dy: -500, rect: { x: 0, y: 0, width: 32, height: 16 } },
+    { corner: 'ne' as const, dx: 5000, dy: 0, rect: { x: 0, y: -950, width: 2000, height: 1000 } },
+  ])('resizing from $corner by ($dx, $dy)', ({ corner, dx, dy, rect }) => {
+    expect(resizeRect({ x: 0, y: 0, width: 100, height: 50 }, corner, dx, dy)).toEqual(rect);
+  });
+});
+
+describe('bubbles and greetings', () => {
+  const stage = { width: 1000, height: 800 };
+  it.each([
+    { name: 'above', r: { x: 400, y: 500, width: 100, height: 100 }, place: { left: 350, top: 426, below: false, tail: 100 } },
+    { name: 'below near the top', r: { x: 400, y: 20, width: 100, height: 100 }, place: { left: 350, top: 134, below: true, tail: 100 } },
+    { name: 'kept inside at the left', r: { x: 0, y: 500, width: 40, height: 40 }, place: { left: 8, top: 426, below: false, tail: 18 } },
+  ])('a bubble $name', ({ r, place }) => {
+    expect(placeTip(r, 200, 60, 0, stage)).toEqual(place);
+  });
+
+  it('greeting keys use the local date without leading zeros', () => {
+    expect(greetingKey(new Date(2026, 0, 5, 8), 'morning')).toBe('tumbleby.greet.2026-1-5.morning');
+  });
+
+  it.each([
+    { settings: {}, text: 'Ctrl+Alt+L' },
+    { settings: { shortcuts: { toggleMode: 'CommandOrControl+Shift+<&>E' } }, text: 'Ctrl+Shift+E' },
+  ])('toast shortcut $text', ({ settings, text }) => {
+    expect(toastShortcut(settings)).toBe(text);
+  });
+});
+
+describe('frame scheduling', () => {
+  beforeEach(() => vi.useFakeTimers({ now: 0 }));
+  afterEach(() => vi.useRealTimers());
+  const timers: Timers = {
+    now: () => Date.now(),
+    setTimeout: (fn, ms) => setTimeout(fn, ms),
+    clearTimeout: (handle) => clearTimeout(handle as number),
+  };
+
+  it('plans from what views need: fast at the frame rate, slow within 250 ms, deadlines never early', () => {
+    const interval = 1000 / 30;
+    expect(dueInstant([{ fast: true, slow: true, deadline: null }], 10, 0, interval)).toBeCloseTo(interval);
+    expect(dueInstant([{ fast: false, slow: true, deadline: null }], 10, 0, interval)).toBe(260);
+    expect(dueInstant([{ fast: false, slow: false, deadline: 5 }], 10, 0, interval)).toBeCloseTo(interval);
+    expect(dueInstant([{ fast: false, slow: false, deadline: 90 }], 10, 0, interval)).toBe(90);
+    expect(dueInstant([{ fast: false, slow: false, deadline: null }], 10, 0, interval)).toBe(Infinity);
+  });
+
+  it('runs no timer when nothing needs a frame, and keeps a timer due at about the same time', () => {
+    const ticks: number[] = [];
+    const scheduler = new FrameScheduler(timers, (dt) => ticks.push(dt));
+    scheduler.plan(Infinity);
+    expect(vi.getTimerCount()).toBe(0);
+    scheduler.plan(100);
+    scheduler.plan(99.5);
+    expect(vi.getTimerCount()).toBe(1);
+    expect(scheduler.pendingAt).toBe(100);
+    scheduler.plan(50);
+    expect(scheduler.pendingAt).toBe(50);
+    vi.advanceTimersByTime(50);
+    expect(ticks).toEqual([50]);
+    vi.advanceTimersByTime(1000);
+    expect(ticks).toEqual([50]);
+    scheduler.soon();
+    vi.advanceTimersByTime(2000);
+    expect(ticks).toEqual([50, 250]);
+  });
+
+  it('fifty layout changes within 100 ms compute once at once and once more 100 ms later', () => {
+    let computed = 0;
+    const sent: number[] = [];
+    const reporter = new HitRegionReporter(timers, () => ++computed, (value) => sent.push(value));
+    for (let i = 0; i < 50; i++) {
+      reporter.changed();
+      vi.advanceTimersByTime(1);
+    }
+    expect(computed).toBe(1);
+    vi.advanceTimersByTime(100);
+    expect(computed).toBe(2);
+    expect(sent).toEqual([1, 2]);
+  });
+
+  it('never sends an equal list twice in a row', () => {
+    const sent: string[] = [];
+    let value = 'a';
+    const reporter = new HitRegionReporter(timers, () => value, (v) => sent.push(v));
+    reporter.changed(true);
+    reporter.changed(true);
+    value = 'b';
+    reporter.changed(true);
+    value = 'a';
+    reporter.changed(true);
+    expect(sent).toEqual(['a', 'b', 'a']);
+  });
+});
