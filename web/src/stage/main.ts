@@ -1,3 +1,6 @@
-// The stage page: every element is built by hand and every text goes in as text.
-const stage = document.getElementById('stage');
-if (stage) stage.dataset['ready'] = 'true';
+// The stage page: one host owns everything on it.
+import { StageHost } from './stage/host';
+
+const host = new StageHost();
+(window as unknown as { __tumblebyStage?: StageHost }).__tumblebyStage = host;
+host.init().catch((error) => console.error('[stage] init failed', error));

@@ -1,0 +1,695 @@
+// The stage page's owner: who this stage is, the native events, one view per character, the one
+// frame timer, the clickable regions reported to the native side, speech bubbles, greetings and
+// mode toasts. Scenes (bubbles, visits, weather, celebrations, duels, fights…) attach through
+// the scene registry.
+import { EVENTS, ipc, on } from '../../bridge';
+import { rebaseCharacter } from '../../shared';
+import type { CharacterDefinition, Environment, OtherCharacter, Platform, Point } from '../engine/types';
+import {
+  DEFAULT_LINES,
+  frameInterval,
+  greetingKey,
+  INITIAL_ENV,
+  isMovementPaused,
+  localeOf,
+  pacingOf,
+  partOfDay,
+  placeTip,
+  tipLifetime,
+  toastShortcut,
+  type EnvState,
+  type StageSettings,
+} from './rules';
+import { dueInstant, FrameScheduler, HitRegionReporter, pageTimers, type FrameNeeds, type Timers } from './scheduler';
+import { SceneRegistry, type HitRect } from './scenes';
+import { OverlayView, isVisitorId, type OverlayInstance, type OverlaySource, type ViewHost } from './view';
+
+export interface StagePayload {
+  overlays?: OverlayInstance[];
+  mode?: 'edit' | 'play';
+  hidden?: boolean;
+  allPaused?: boolean;
+  settings?: StageSettings;
+}
+
+export interface StageInfo extends StagePayload {
+  label?: string;
+  displayId?: string;
+  layer?: string;
+}
+
+const STAGE_EVENTS = [
+  'stageUpdate',
+  'cursor',
+  'env',
+  'tip',
+  'customSize',
+  'stickFight',
+  'weatherClean',
+  'windowRects',
+  'platforms',
+  'breakReminder',
+  'petAction',
+  'palVisit',
+  'palsReset',
+  'duel',
+  'palsStatus',
+  'birthday',
+] as const;
+
+const TRACKED: Record<string, string> = { thrown: 'pet_thrown', feed: 'pet_fed', pet: 'pet_petted', jump: 'pet_jumped' };
+const TRACK_GAP_MS = 60_000;
+const TIP_FADE_MS = 260;
+const TOAST_MS = 1500;
+const TOAST_FADE_MS = 320;
+const STATE_LINE_QUIET_MS = 1000;
+
+function storageGet(key: string): string | null {
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+function storageSet(key: string, value: string): void {
+  try {
+    localStorage.setItem(key, value);
+  } catch {
+    // storage failures behave as empty storage
+  }
+}
+
+export class StageHost implements ViewHost {
+  readonly root: HTMLElement;
+  readonly views = new Map<string, OverlayView>();
+  readonly scenes = new SceneRegistry();
+  mode: 'edit' | 'play' = 'edit';
+  hidden = false;
+  corePaused = false;
+  settings: StageSettings | undefined;
+  envState: EnvState = { ...INITIAL_ENV };
+  envAt = Date.now();
+  cursorPos: Point | null = null;
+  isPrimary = false;
+  label = '';
+  displayId = '';
+  layer = 'top';
+  platformList: Platform[] = [];
+  windowRects: number[][] = [];
+  readonly tips = new Map<string, HTMLElement>();
+  private readonly lastSay = new Map<string, number>();
+  private readonly stateSaidAt = new Map<string, number>();
+  private readonly lastTrack = new Map<string, number>();
+  private readonly scheduler: FrameScheduler;
+  private readonly hits: HitRegionReporter<HitRect[]>;
+  private overlayErrorSeen = false;
+  private audio: AudioContext | null = null;
+  private catalogP: Promise<unknown> | null = null;
+  private toastElement: HTMLElement | null = null;
+  private readonly random: () => number;
+
+  constructor(
+    private readonly timers: Timers = pageTimers,
+    random: () => number = Math.random,
+  ) {
+    this.random = random;
+    this.root = document.createElement('div');
+    this.root.id = 'stage';
+    document.getElementById('stage')?.remove();
+    document.body.append(this.root);
+    this.scheduler = new FrameScheduler(timers, (dt, now) => this.tick(dt, now));
+    this.hits = new HitRegionReporter(timers, () => this.computeHitRects(), (rects) => {
+      ipc.stageSetHitRects(rects).catch(() => undefined);
+    });
+    document.addEventListener('contextmenu', (event) => event.preventDefault());
+    document.addEventListener('dragstart', (event) => event.preventDefault());
+    document.addEventListener('keydown', (event) => {
+      if (event.key !== 'Escape') return;
+      for (const view of this.views.values()) view.setResizing(false);
+    });
+    window.addEventListener('resize', () => {
+      this.layoutChanged();
+      this.wake();
+    });
+    document.addEventListener('visibilitychange', () => {
+      if (document.visibilityState === 'visible') this.tickSoon();
+    });
+    setInterval(() => this.dayGreeting(), 60_000);
+  }
+
+  // --- derived values -----------------------------------------------------------------------
+
+  get edit(): boolean {
+    return this.mode === 'edit';
+  }
+
+  get allPaused(): boolean {
+    return this.corePaused || this.scenes.some((scene) => scene.pausesAll?.());
+  }
+
+  get movementPaused(): boolean {
+    return isMovementPaused(this.settings, this.envState);
+  }
+
+  get locale(): 'en' | 'tr' {
+    return localeOf(this.settings);
+  }
+
+  get uiLocale(): 'en' | 'tr' {
+    return this.locale;
+  }
+
+  get ownViews(): OverlayView[] {
+    return [...this.views.values()].filter((view) => !view.isVisitor && !view.isDecor);
+  }
+
+  bounds(): { width: number; height: number } {
+    return { width: window.innerWidth, height: window.innerHeight };
+  }
+
+  now(): number {
+    return this.timers.now();
+  }
+
+  env(): Environment {
+    const { width, height } = this.bounds();
+    return {
+      now: Date.now(),
+      bounds: { x: 0, y: 0, width, height },
+      cursor: this.cursorPos,
+      userIdleMs: this.envState.idleMs + (Date.now() - this.envAt),
+      batteryPercent: typeof this.envState.battery === 'number' ? this.envState.battery : null,
+      random: this.random,
+      platforms: this.settings?.windowWalking === false ? [] : this.platformList,
+    };
+  }
+
+  othersFor(id: string): OtherCharacter[] {
+    if (this.settings?.characterInteractions === false) return [];
+    const others: OtherCharacter[] = [];
+    for (const view of this.views.values()) {
+      if (view.id === id || view.isVisitor) continue;
+      others.push({ id: view.id, rect: view.rect(), tags: view.tags });
+    }
+    return others;
+  }
+
+  frameInterval(): number {
+    return frameInterval(this.settings, this.envState);
+  }
+
+  // --- boot ---------------------------------------------------------------------------------
+
+  async init(): Promise<void> {
+    const info = (await ipc.stageReady<StageInfo>()) ?? {};
+    this.label = info.label ?? '';
+    this.layer = info.layer ?? 'top';
+    this.displayId = info.displayId ?? '';
+    await Promise.all(STAGE_EVENTS.map((key) => on(EVENTS[key], (payload) => this.onEvent(key, payload))));
+    this.apply(info, true);
+    ipc
+      .birthdayPending()
+      .then((payload) => {
+        if (payload && !this.hidden) this.scenes.each((scene) => scene.onEvent?.(EVENTS.birthday, payload, this));
+      })
+      .catch(() => undefined);
+    ipc
+      .getState<{ displays?: { id?: string; primary?: boolean }[] }>()
+      .then((state) => {
+        this.isPrimary = state?.displays?.find((display) => display.id === this.displayId)?.primary === true;
+      })
+      .catch(() => undefined);
+    setTimeout(() => this.dayGreeting(), 8000);
+  }
+
+  private onEvent(key: (typeof STAGE_EVENTS)[number], payload: unknown): void {
+    const p = (payload ?? {}) as Record<string, unknown>;
+    switch (key) {
+      case 'stageUpdate':
+        this.apply((payload ?? {}) as StagePayload, false);
+        break;
+      case 'cursor':
+        this.cursorPos = payload && typeof p['x'] === 'number' && typeof p['y'] === 'number' ? { x: p['x'], y: p['y'] } : null;
+        break;
+      case 'env': {
+        const before = this.movementPaused;
+        this.envState = { ...INITIAL_ENV, ...(p as Partial<EnvState>) };
+        this.envAt = Date.now();
+        if (this.movementPaused !== before) for (const view of this.views.values()) view.setMovementPaused();
+        this.wake();
+        break;
+      }
+      case 'tip':
+        if (typeof p['overlayId'] === 'string' && typeof p['text'] === 'string') this.showTip(p['overlayId'], p['text']);
+        break;
+      case 'customSize': {
+        const view = typeof p['overlayId'] === 'string' ? this.views.get(p['overlayId']) : undefined;
+        view?.setResizing(true);
+        break;
+      }
+      case 'windowRects':
+        this.windowRects = Array.isArray(payload) ? (payload as number[][]) : [];
+        break;
+      case 'platforms':
+        this.platformList = Array.isArray(payload) ? (payload as Platform[]) : [];
+        this.wake();
+        this.tickSoon();
+        break;
+      case 'petAction':
+        this.petAction(String(p['overlayId'] ?? ''), String(p['action'] ?? ''));
+        break;
+      default:
+        break;
+    }
+    const name = EVENTS[key];
+    if (this.hidden && (key === 'stickFight' || key === 'weatherClean' || key === 'birthday')) return;
+    this.scenes.each((scene) => scene.onEvent?.(name, payload, this));
+  }
+
+  apply(payload: StagePayload, initial: boolean): void {
+    const mode = payload.mode === 'play' ? 'play' : 'edit';
+    const modeChanged = !initial && mode !== this.mode;
+    const wasHidden = this.hidden;
+    this.mode = mode;
+    this.hidden = payload.hidden === true;
+    this.corePaused = payload.allPaused === true;
+    this.settings = payload.settings ?? this.settings;
+    const overlays = Array.isArray(payload.overlays) ? payload.overlays : [];
+    const ids = new Set<string>();
+    for (const overlay of overlays) {
+      if (!overlay || typeof overlay.id !== 'string') continue;
+      ids.add(overlay.id);
+      const existing = this.views.get(overlay.id);
+      if (existing) {
+        existing.update(overlay);
+      } else {
+        try {
+          const view = new OverlayView(overlay, this);
+          this.views.set(overlay.id, view);
+          this.root.append(view.element);
+        } catch (error) {
+          console.warn('[stage] overlay could not be built', error);
+        }
+      }
+    }
+    for (const view of [...this.views.values()]) {
+      if (ids.has(view.id) || view.isVisitor) continue;
+      this.removeView(view);
+    }
+    for (const view of this.views.values()) view.applyProps(true);
+    const hiddenNow = this.hidden && !wasHidden;
+    if (modeChanged) this.maybeToast(mode);
+    if (hiddenNow) for (const id of [...this.tips.keys()]) this.removeTip(id);
+    this.scenes.each((scene) => scene.onApply?.(this, { initial, modeChanged, hiddenNow }));
+    this.layoutChanged(true);
+    this.wake();
+  }
+
+  /** Adds a view the page made itself (visitors); the host ticks it like any other. */
+  addView(overlay: OverlayInstance): OverlayView {
+    const view = new OverlayView(overlay, this);
+    this.views.set(overlay.id, view);
+    this.root.append(view.element);
+    this.layoutChanged();
+    this.wake();
+    return view;
+  }
+
+  removeView(view: OverlayView): void {
+    this.scenes.each((scene) => scene.onViewRemoved?.(view, this));
+    view.destroy();
+    this.views.delete(view.id);
+    this.removeTip(view.id);
+  }
+
+  petAction(id: string, action: string): void {
+    const view = this.views.get(id);
+    if (!view || this.hidden) return;
+    if (action === 'duel') return;
+    view.action(action);
+    if (action === 'wake') this.say(view, 'wake', true);
+  }
+
+  // --- frames -------------------------------------------------------------------------------
+
+  wake(): void {
+    if (this.hidden || this.allPaused) return this.scheduler.cancel();
+    const interval = this.frameInterval();
+    const needs: FrameNeeds[] = [];
+    for (const view of this.views.values()) {
+      needs.push({ fast: view.wantsFast, slow: view.wantsSlow, deadline: view.nextRendererTick() });
+    }
+    this.scheduler.plan(dueInstant(needs, this.now(), this.scheduler.lastTick, interval));
+  }
+
+  tickSoon(): void {
+    if (this.hidden || this.allPaused) return;
+    this.scheduler.soon();
+  }
+
+  private tick(dt: number, now: number): void {
+    const interval = this.frameInterval();
+    let changed = false;
+    for (const view of [...this.views.values()]) {
+      try {
+        if (view.tick(dt, now, interval)) changed = true;
+      } catch (error) {
+        console.warn(`[stage] tick failed ${view.slug}`, error);
+      }
+    }
+    if (changed) this.layoutChanged();
+    this.scenes.each((scene) => scene.afterTick?.(this, now));
+    this.wake();
+  }
+
+  // --- hit regions --------------------------------------------------------------------------
+
+  layoutChanged(force = false): void {
+    this.hits.changed(force);
+  }
+
+  overlayError(): void {
+    if (this.overlayErrorSeen) return;
+    this.overlayErrorSeen = true;
+    this.layoutChanged(true);
+  }
+
+  private computeHitRects(): HitRect[] {
+    const rects: HitRect[] = [];
+    if (this.edit && !this.hidden) {
+      for (const view of this.views.values()) {
+        const hit = view.hitRect();
+        if (!hit) continue;
+        rects.push({ id: hit.id, x: Math.round(hit.x), y: Math.round(hit.y), width: Math.round(hit.width), height: Math.round(hit.height) });
+      }
+    }
+    for (const [id, tip] of this.tips) this.positionTip(tip, id);
+    if (!this.hidden) this.scenes.each((scene) => rects.push(...(scene.hitRects?.(this) ?? [])));
+    return rects;
+  }
+
+  /** The box of an interface element grown by 4 px, for scenes reporting "ui:" regions. */
+  uiRect(id: string, element: Element): HitRect {
+    const box = element.getBoundingClientRect();
+    return {
+      id,
+      x: Math.round(box.left - 4),
+      y: Math.round(box.top - 4),
+      width: Math.round(box.width + 8),
+      height: Math.round(box.height + 8),
+    };
+  }
+
+  // --- speech -------------------------------------------------------------------------------
+
+  positionTip(tip: HTMLElement, id: string, headroom = 0): void {
+    const view = this.views.get(id);
+    if (!view) return;
+    const place = placeTip(view.rect(), tip.offsetWidth, tip.offsetHeight, headroom, this.bounds());
+    tip.classList.toggle('below', place.below);
+    tip.style.left = `${place.left}px`;
+    tip.style.top = `${place.top}px`;
+    tip.style.setProperty('--tail', `${place.tail}px`);
+  }
+
+  showTip(id: string, text: string, style?: string): void {
+    const view = this.views.get(id);
+    if (!view || this.hidden) return;
+    this.removeTip(id);
+    const tip = document.createElement('div');
+    tip.className = style ? `tip ${style}` : 'tip';
+    tip.dataset['for'] = id;
+    tip.textContent = text;
+    this.root.append(tip);
+    this.tips.set(id, tip);
+    this.positionTip(tip, id);
+    setTimeout(() => {
+      if (this.tips.get(id) !== tip) return;
+      tip.classList.add('out');
+      setTimeout(() => {
+        if (this.tips.get(id) === tip) this.removeTip(id);
+      }, TIP_FADE_MS);
+    }, tipLifetime(text));
+  }
+
+  removeTip(id: string): void {
+    this.tips.get(id)?.remove();
+    this.tips.delete(id);
+  }
+
+  linesFor(view: OverlayView, key: string): string[] | null {
+    const own = (view.def.lines as CharacterDefinition['lines'])?.[this.locale]?.[key];
+    if (Array.isArray(own) && own.length > 0) return own;
+    if (view.isDecor) return null;
+    return DEFAULT_LINES[this.locale][key] ?? null;
+  }
+
+  say(view: OverlayView, key: string, force = false): boolean {
+    if (view.isVisitor || this.hidden) return false;
+    const lines = this.linesFor(view, key);
+    if (!lines) return false;
+    const now = this.now();
+    const pace = `${view.id}|${key}`;
+    if (!force) {
+      if (now - (this.stateSaidAt.get(view.id) ?? -Infinity) < STATE_LINE_QUIET_MS) return false;
+      const { gap, chance } = pacingOf(key);
+      if (now - (this.lastSay.get(pace) ?? -Infinity) < gap || this.random() > chance) return false;
+    }
+    this.lastSay.set(pace, now);
+    this.showTip(view.id, this.pick(lines), 'say');
+    return true;
+  }
+
+  stateLine(view: OverlayView, key: string): void {
+    if (this.hidden || view.isVisitor) return;
+    const lines = this.linesFor(view, key);
+    if (!lines) return;
+    this.stateSaidAt.set(view.id, this.now());
+    this.showTip(view.id, this.pick(lines), 'say');
+  }
+
+  private pick(lines: string[]): string {
+    return lines[Math.min(lines.length - 1, Math.floor(this.random() * lines.length))]!;
+  }
+
+  characterEvent(view: OverlayView, event: string, fired: boolean, other: OtherCharacter | null): void {
+    if (this.hidden || view.isVisitor) return;
+    if (event === 'caught' && other) this.kickCaught(view, other);
+    switch (event) {
+      case 'meet': {
+        const own = (view.def.lines as CharacterDefinition['lines'])?.[this.locale]?.['greet'];
+        if (Array.isArray(own) && own.length > 0) this.say(view, 'greet');
+        break;
+      }
+      case 'click':
+        if (!this.scenes.some((scene) => scene.takeClick?.(view, this))) this.say(view, 'click');
+        break;
+      case 'feed':
+        if (!fired) {
+          view.tryStates(['eat', 'happy', 'clicked']);
+          view.flashEmote('food');
+        }
+        this.say(view, 'feed', true);
+        break;
+      case 'pet':
+        if (!fired) {
+          view.tryStates(['happy', 'clicked']);
+          view.flashEmote('hearts');
+        }
+        this.say(view, 'pet');
+        break;
+      case 'thrown':
+        this.say(view, 'thrown');
+        break;
+      default:
+        break;
+    }
+    const tracked = TRACKED[event];
+    if (tracked) {
+      const now = this.now();
+      if (now - (this.lastTrack.get(tracked) ?? -Infinity) >= TRACK_GAP_MS) {
+        this.lastTrack.set(tracked, now);
+        void ipc.track(tracked, view.data.source?.assetId ?? null, null);
+      }
+    }
+  }
+
+  private kickCaught(chaser: OverlayView, other: OtherCharacter): void {
+    const chase = (chaser.def.behaviors ?? []).find((spec) => spec?.type === 'chase' && spec.enabled !== false);
+    const caught = this.views.get(other.id);
+    if (!chase?.params?.['kick'] || !caught) return;
+    const power = typeof chase.params['kickPower'] === 'number' ? chase.params['kickPower'] : 1300;
+    const c = chaser.rect();
+    const o = caught.rect();
+    const dir = o.x + o.width / 2 >= c.x + c.width / 2 ? 1 : -1;
+    const lift = 0.45 + 0.35 * this.random();
+    const vx = dir * power * (0.8 + 0.4 * this.random());
+    setTimeout(() => caught.kick(vx, -power * lift), 180);
+  }
+
+  // --- greetings and toasts -----------------------------------------------------------------
+
+  dayGreeting(): void {
+    if (this.hidden || this.allPaused || this.views.size === 0) return;
+    if (this.scenes.some((scene) => scene.busy?.())) return;
+    if (this.newYearCheer()) return;
+    const now = new Date();
+    const part = partOfDay(now.getHours());
+    if (!part) return;
+    const key = greetingKey(now, part);
+    if (storageGet(key)) return;
+    const candidates = this.ownViews.filter((view) => view.runtime.petMode && view.def.lines);
+    if (candidates.length === 0) return;
+    storageSet(key, '1');
+    this.say(candidates[Math.min(candidates.length - 1, Math.floor(this.random() * candidates.length))]!, part, true);
+  }
+
+  newYearCheer(): boolean {
+    const now = new Date();
+    const minute = now.getHours() * 60 + now.getMinutes();
+    const lastNight = now.getMonth() === 11 && now.getDate() === 31 && minute >= 1439;
+    const firstMinutes = now.getMonth() === 0 && now.getDate() === 1 && minute <= 20;
+    if (!lastNight && !firstMinutes) return false;
+    const year = lastNight ? now.getFullYear() + 1 : now.getFullYear();
+    const key = `tumbleby.newyear.${year}.${this.label}`;
+    if (storageGet(key)) return true;
+    const candidates = this.ownViews.filter((view) => {
+      const lines = (view.def.lines as CharacterDefinition['lines'])?.[this.locale]?.['newyear'];
+      return Array.isArray(lines) && lines.length > 0;
+    });
+    if (candidates.length === 0) return false;
+    storageSet(key, '1');
+    candidates.slice(0, 8).forEach((view, index) => setTimeout(() => this.say(view, 'newyear', true), index * 1800));
+    return true;
+  }
+
+  private maybeToast(mode: 'edit' | 'play'): void {
+    type Snapshot = {
+      displays?: { id?: string; primary?: boolean }[];
+      overlays?: { displayId?: string; alwaysOnTop?: boolean }[];
+    };
+    ipc
+      .getState<Snapshot>()
+      .then((state) => {
+        const displays = [...(state?.displays ?? [])].sort((a, b) => Number(b.primary === true) - Number(a.primary === true));
+        const overlays = state?.overlays ?? [];
+        const first = displays.find((display) => overlays.some((overlay) => overlay.displayId === display.id));
+        if (!first || first.id !== this.displayId) return;
+        const onTop = overlays.some((overlay) => overlay.displayId === first.id && overlay.alwaysOnTop === true);
+        if (this.layer === (onTop ? 'top' : 'normal')) this.toast(mode);
+      })
+      .catch(() => {
+        if (this.isPrimary && this.layer === 'top') this.toast(mode);
+      });
+  }
+
+  toast(mode: 'edit' | 'play'): void {
+    this.toastElement?.remove();
+    const english = this.settings?.locale === 'en';
+    const shortcut = toastShortcut(this.settings);
+    const title = mode === 'edit' ? (english ? 'Edit Mode' : 'Düzenleme Modu') : english ? 'Play Mode' : 'Oyun Modu';
+    const rest =
+      mode === 'edit'
+        ? english
+          ? ' — drag, throw & right-click characters'
+          : ' — sürükle, fırlat, sağ tıkla'
+        : english
+          ? ` — clicks go through · ${shortcut} to edit`
+          : ` — tıklamalar arkaya geçer · düzenlemek için ${shortcut}`;
+    const toast = document.createElement('div');
+    toast.className = 'toast';
+    const bold = document.createElement('b');
+    bold.textContent = title;
+    toast.append(bold, document.createTextNode(rest));
+    this.root.append(toast);
+    this.toastElement = toast;
+    setTimeout(() => {
+      toast.classList.add('out');
+      setTimeout(() => {
+        toast.remove();
+        if (this.toastElement === toast) this.toastElement = null;
+      }, TOAST_FADE_MS);
+    }, TOAST_MS);
+  }
+
+  // --- shared effects for scenes ------------------------------------------------------------
+
+  async visitorSource(slug: string): Promise<OverlaySource | null> {
+    type Entry = {
+      slug?: string;
+      kind?: string;
+      character?: CharacterDefinition;
+      name?: string;
+      nameTr?: string;
+      assetType?: string;
+      file?: string;
+      width?: number;
+      height?: number;
+    };
+    this.catalogP ??= fetch('/seed/catalog.json').then((response) => {
+      if (!response.ok) throw new Error(`catalog ${response.status}`);
+      return response.json();
+    });
+    let catalog: { entries?: Entry[] };
+    try {
+      catalog = (await this.catalogP) as { entries?: Entry[] };
+    } catch {
+      this.catalogP = null;
+      return null;
+    }
+    const characters = (catalog?.entries ?? []).filter((entry) => entry.kind === 'character' && entry.character);
+    const entry = characters.find((e) => e.slug === slug) ?? characters.find((e) => e.slug === 'pal') ?? characters[0];
+    if (!entry || !entry.character) return null;
+    return {
+      assetId: `seed:${entry.slug}`,
+      slug: entry.slug,
+      name: this.locale === 'tr' && entry.nameTr ? entry.nameTr : entry.name,
+      assetType: entry.assetType,
+      origin: 'builtin',
+      character: rebaseCharacter(entry.character, 'seed'),
+      motionPreset: null,
+      thumbnailUrl: `seed/${entry.file}`,
+      width: entry.width,
+      height: entry.height,
+    };
+  }
+
+  shake(view: OverlayView): void {
+    if (matchMedia('(prefers-reduced-motion: reduce)').matches) return;
+    const steps: [number, number, number][] = [[0, 0, 0], [-7, -3, -7], [6, 0, 6], [-5, -6, -5], [4, 0, 4], [-2, -2, -2], [0, 0, 0]];
+    const r = view.rect();
+    view.element.animate(
+      steps.map(([x, y, turn]) => ({ transform: `translate3d(${r.x + x}px, ${r.y + y}px, 0) rotate(${turn}deg)` })),
+      { duration: 650, iterations: 2, easing: 'ease-in-out' },
+    );
+  }
+
+  chime(): void {
+    try {
+      this.audio ??= new AudioContext();
+      const audio = this.audio;
+      void audio.resume();
+      const start = audio.currentTime + 0.02;
+      [880, 1318.5].forEach((frequency, index) => {
+        const at = start + index * 0.16;
+        const oscillator = audio.createOscillator();
+        const gain = audio.createGain();
+        oscillator.type = 'sine';
+        oscillator.frequency.value = frequency;
+        gain.gain.setValueAtTime(0, at);
+        gain.gain.linearRampToValueAtTime(0.13, at + 0.02);
+        gain.gain.exponentialRampToValueAtTime(0.0001, at + 0.9);
+        oscillator.connect(gain).connect(audio.destination);
+        oscillator.start(at);
+        oscillator.stop(at + 0.95);
+      });
+    } catch {
+      // sound is optional
+    }
+  }
+
+  isVisitor(id: string): boolean {
+    return isVisitorId(id);
+  }
+}
