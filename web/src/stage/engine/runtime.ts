@@ -24,6 +24,9 @@ export const CONTINUOUS_EVENTS = new Set([
   'meet',
 ]);
 
+/** Behaviours that do nothing while the character stands still and nothing happens to it. */
+const EVENT_DRIVEN = new Set(['gravity', 'kickable', 'edge_sit']);
+
 const MAX_STEP_MS = 100;
 const MAX_RELEASE_SPEED = 2600;
 const GLIDE_DECAY_MS = 280;
@@ -110,6 +113,13 @@ export class CharacterRuntime {
 
   get isAnimated(): boolean {
     return this.behaviors.length > 0 || Object.keys(this.definition.states).length > 1;
+  }
+
+  /** Whether time alone can change anything: a state deadline, a continuous trigger, or a
+   *  behaviour that watches the pointer, the clock or the others. A character without any of
+   *  these changes only through events, so it needs no frames while it stands still. */
+  get watchesTime(): boolean {
+    return this.deadline !== null || this.hasContinuous || this.behaviors.some((behavior) => !EVENT_DRIVEN.has(behavior.type));
   }
 
   get standingOn(): Platform | null {

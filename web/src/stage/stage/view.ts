@@ -198,7 +198,13 @@ export class OverlayView {
   }
 
   get wantsSlow(): boolean {
-    return !this.paused && this.runtime.isAnimated;
+    if (this.paused || !this.runtime.isAnimated) return false;
+    return this.runtime.watchesTime || (this.greets && this.host.othersFor(this.data.id).length > 0);
+  }
+
+  /** Has greeting lines of its own, said when another character comes near. */
+  private get greets(): boolean {
+    return Object.values(this.def.lines ?? {}).some((byKey) => Array.isArray(byKey?.['greet']) && byKey['greet'].length > 0);
   }
 
   get freeToPlay(): boolean {
@@ -236,6 +242,11 @@ export class OverlayView {
         if (at !== null && (due === null || at < due)) due = at;
       }
       if (this.motionAnimation && (due === null || this.motionDue < due)) due = this.motionDue;
+    }
+    if (this.positionDirty && !this.dragging) {
+      // A character that stopped still owes the native side its last position.
+      const report = Math.min(this.movedAt + STILL_REPORT_MS + 1, this.reportedAt + REPORT_GAP_MS);
+      if (due === null || report < due) due = report;
     }
     return due;
   }

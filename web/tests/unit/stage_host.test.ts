@@ -1,0 +1,220 @@
+// @vitest-environment happy-dom
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { StageHost } from '../../src/stage/stage/host';
+import type { OverlayInstance } from '../../src/stage/stage/view';
+import { installFakeTransport, removeTransport, type FakeTransport } from '../support/fake_transport';
+
+const timers = {
+  now: () => Date.now(),
+  setTimeout: (fn: () => void, ms: number) => setTimeout(fn, ms),
+  clearTimeout: (handle: unknown) => clearTimeout(handle as number),
+};
+
+function character(overrides: Partial<OverlayInstance> = {}, behaviors: unknown[] = []): OverlayInstance {
+  return {
+    id: 'c1',
+    source: {
+      assetId: 'local:1',
+      slug: 'blob',
+      origin: 'local',
+      assetType: 'image',
+      character: {
+        defaultState: 'idle',
+        baseSize: { width: 100, height: 50 },
+        states: { idle: { animation: { type: 'image', src: 'data:image/gif;base64,R0lGODlhAQABAAAAACw=' } } },
+        behaviors: behaviors as never,
+      },
+    },
+    x: 100,
+    y: 200,
+    size: 100,
+    ...overrides,
+  };
+}
+
+let fake: FakeTransport;
+let host: StageHost;
+
+async function boot(ready: Record<string, unknown> = {}): Promise<void> {
+  fake.answer('stage_ready', { label: 'stage-0-normal', displayId: 'display-0', layer: 'normal', mode: 'edit', overlays: [], ...ready });
+  host = new StageHost(timers, () => 0.5);
+  await host.init();
+}
+
+function update(overlays: OverlayInstance[], extra: Record<string, unknown> = {}): void {
+  fake.emit('tumbleby://stage-update', { overlays, mode: 'edit', hidden: false, allPaused: false, settings: {}, ...extra });
+}
+
+const hitLists = () => fake.callsOf('stage_set_hit_rects').map((call) => (call.body as { rects: unknown[] }).rects);
+const rectOf = (id = 'c1') => host.views.get(id)!.rect();
+
+beforeEach(() => {
+  vi.useFakeTimers({ now: new Date(2026, 11, 18, 14, 0) });
+  document.body.replaceChildren();
+  fake = installFakeTransport();
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  removeTransport();
+});
+
+describe('stage host', () => {
+  it('subscribes to the sixteen stage events before applying the reply of stage_ready', async () => {
+    await boot({ overlays: [character()] });
+    const names = [
+      'stage-update', 'cursor', 'env', 'tip', 'custom-size', 'stick-fight', 'weather-clean', 'window-rects',
+      'platforms', 'break-reminder', 'pet-action', 'pal-visit', 'pals-reset', 'duel', 'pals-status', 'birthday',
+    ];
+    for (const name of names) expect(fake.listenerCount(`tumbleby://${name}`), name).toBe(1);
+    expect(host.views.has('c1')).toBe(true);
+    expect(fake.callsOf('birthday_pending')).toHaveLength(1);
+  });
+
+  it('sends one hit-rect list for two payloads that change nothing, grown by 14 px', async () => {
+    await boot();
+    update([character()]);
+    vi.advanceTimersByTime(200);
+    update([character()]);
+    vi.advanceTimersByTime(200);
+    expect(hitLists()).toEqual([[], [{ id: 'c1', x: 86, y: 186, width: 128, height: 78 }]]);
+  });
+
+  it('gives a click-through character no hit region and no pointer in edit mode; play mode reports none', async () => {
+    await boot();
+    update([character({ clickThrough: true }), character({ id: 'c2', x: 400 })]);
+    expect(host.views.get('c1')!.element.style.pointerEvents).toBe('none');
+    expect(host.views.get('c2')!.element.style.pointerEvents).toBe('auto');
+    expect(hitLists().at(-1)).toEqual([{ id: 'c2', x: 386, y: 186, width: 128, height: 78 }]);
+    vi.advanceTimersByTime(200);
+    update([character({ clickThrough: true }), character({ id: 'c2', x: 400 })], { mode: 'play' });
+    expect(hitLists().at(-1)).toEqual([]);
+    expect(host.views.get('c2')!.element.style.pointerEvents).toBe('none');
+  });
+
+  it('an echo of the page’s own report does not move the character; 2 px off does', async () => {
+    await boot();
+    update([character()]);
+    const view = host.views.get('c1')!;
+    view.runtime.setRect({ x: 150.4 });
+    view.reported = { x: 150, y: 200 };
+    update([character({ x: 151, y: 200 })]);
+    expect(rectOf().x).toBe(150.4);
+    update([character({ x: 153, y: 200 })]);
+    expect(rectOf().x).toBe(153);
+  });
+
+  it('a size change from the native side keeps the feet and the horizontal centre', async () => {
+    await boot();
+    update([character()]);
+    update([character({ size: 200 })]);
+    expect(rectOf()).toEqual({ x: 50, y: 150, width: 200, height: 100 });
+  });
+
+  it('removes the views and bubbles of characters that left the payload, but keeps visitors', async () => {
+    await boot();
+    update([character(), character({ id: 'c2' })]);
+    host.addView(character({ id: 'visit:bday' }));
+    fake.emit('tumbleby://tip', { overlayId: 'c2', text: '<b>hi</b>' });
+    const tip = document.querySelector('.tip')!;
+    expect(tip.textContent).toBe('<b>hi</b>');
+    expect(tip.querySelector('b')).toBeNull();
+    update([character()]);
+    expect([...host.views.keys()]).toEqual(['c1', 'visit:bday']);
+    expect(document.querySelector('.tip')).toBeNull();
+    expect(document.querySelectorAll('#stage .ov')).toHaveLength(2);
+  });
+
+  it('battery saver stops walking below 20 percent, and an env update that changes nothing leaves pet mode alone', async () => {
+    await boot();
+    update([character()], { settings: { batterySaver: true } });
+    const runtime = host.views.get('c1')!.runtime;
+    fake.emit('tumbleby://env', { idleMs: 0, battery: 19, onBattery: true, fullscreenApp: false });
+    expect(runtime.petMode).toBe(false);
+    runtime.petMode = true;
+    fake.emit('tumbleby://env', { idleMs: 5, battery: 18, onBattery: true, fullscreenApp: false });
+    expect(runtime.petMode).toBe(true);
+    fake.emit('tumbleby://env', { idleMs: 5, battery: 20, onBattery: true, fullscreenApp: false });
+    expect(runtime.petMode).toBe(true);
+  });
+
+  it('a falling character ticks on the one timer until it lands, then the timer stops', async () => {
+    await boot();
+    update([character({ y: 0 }, [{ type: 'gravity', params: { bounce: 0 } }])]);
+    vi.advanceTimersByTime(3000);
+    expect(rectOf().y).toBe(window.innerHeight - 50);
+    expect((host as unknown as { scheduler: { pending: boolean } }).scheduler.pending).toBe(false);
+    vi.advanceTimersByTime(2000);
+    const moves = fake.callsOf('stage_overlay_moved').map((call) => call.body);
+    expect(moves.at(-1)).toEqual({ id: 'c1', x: 100, y: window.innerHeight - 50 });
+  });
+
+  it('hands every event to the registered scenes and adds their interface regions in every mode', async () => {
+    await boot();
+    const seen: string[] = [];
+    host.scenes.register({
+      name: 'probe',
+      onEvent: (name) => seen.push(name),
+      hitRects: () => [{ id: 'ui:break', x: 1, y: 2, width: 3, height: 4 }],
+    });
+    fake.emit('tumbleby://break-reminder', { kind: 'water' });
+    fake.emit('tumbleby://duel', {});
+    update([], { mode: 'play' });
+    expect(seen).toEqual(['tumbleby://break-reminder', 'tumbleby://duel', 'tumbleby://stage-update']);
+    expect(hitLists().at(-1)).toEqual([{ id: 'ui:break', x: 1, y: 2, width: 3, height: 4 }]);
+    update([], { mode: 'play', hidden: true });
+    expect(hitLists().at(-1)).toEqual([]);
+  });
+});
+
+describe('gestures', () => {
+  function pointer(type: string, x: number, y: number, buttons = 1): PointerEvent {
+    return new PointerEvent(type, { clientX: x, clientY: y, button: 0, buttons, pointerId: 1, bubbles: true, composed: true });
+  }
+
+  it.each([
+    { name: 'inside the window', end: { x: 300, y: 300 }, transfer: false },
+    { name: 'outside the window', end: { x: -20, y: 300 }, transfer: true },
+  ])('a drag released $name', async ({ end, transfer }) => {
+    await boot();
+    update([character()]);
+    const element = host.views.get('c1')!.element;
+    element.dispatchEvent(pointer('pointerdown', 150, 220));
+    element.dispatchEvent(pointer('pointermove', 160, 230));
+    element.dispatchEvent(pointer('pointermove', end.x, end.y));
+    vi.advanceTimersByTime(200);
+    element.dispatchEvent(pointer('pointerup', end.x, end.y, 0));
+    expect(fake.callsOf('stage_drag_state').map((call) => call.body)).toEqual([{ dragging: true }, { dragging: false }]);
+    expect(fake.callsOf('stage_transfer')).toHaveLength(transfer ? 1 : 0);
+    const moves = fake.callsOf('stage_overlay_moved').map((call) => call.body);
+    if (transfer) expect(moves).toEqual([]);
+    else expect(moves).toEqual([{ id: 'c1', x: 250, y: 280 }]);
+  });
+
+  it('a locked character is clicked, never dragged', async () => {
+    await boot();
+    update([character({ locked: true })]);
+    const view = host.views.get('c1')!;
+    const events: string[] = [];
+    view.runtime.onEvent((event) => events.push(event));
+    const element = view.element;
+    element.dispatchEvent(pointer('pointerdown', 150, 220));
+    element.dispatchEvent(pointer('pointerup', 150, 220, 0));
+    element.dispatchEvent(pointer('pointerdown', 150, 220));
+    element.dispatchEvent(pointer('pointermove', 250, 220));
+    element.dispatchEvent(pointer('pointerup', 250, 220, 0));
+    expect(events).toEqual(['click']);
+    expect(fake.callsOf('stage_drag_state')).toEqual([]);
+    expect(rectOf().x).toBe(100);
+  });
+
+  it('right click opens the context menu only in edit mode', async () => {
+    await boot();
+    update([character()]);
+    const element = host.views.get('c1')!.element;
+    element.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true }));
+    update([character()], { mode: 'play' });
+    element.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true }));
+    expect(fake.callsOf('stage_context_menu').map((call) => call.body)).toEqual([{ id: 'c1' }]);
+  });
+});
