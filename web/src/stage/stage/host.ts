@@ -416,6 +416,7 @@ export class StageHost implements ViewHost {
   showTip(id: string, text: string, style?: string): void {
     const view = this.views.get(id);
     if (!view || this.hidden) return;
+    if (this.scenes.some((scene) => scene.blocksTips?.(id))) return;
     this.removeTip(id);
     const tip = document.createElement('div');
     tip.className = style ? `tip ${style}` : 'tip';

@@ -26,6 +26,8 @@ export interface StageScene {
   takeClick?(view: OverlayView, host: StageHost): boolean;
   /** A character's view is about to be removed. */
   onViewRemoved?(view: OverlayView, host: StageHost): void;
+  /** Whether speech bubbles on this character wait (a reminder bubble on it, an open pal bubble). */
+  blocksTips?(overlayId: string): boolean;
   /** Whether the scene is busy enough that greetings wait (a fight, a duel). */
   busy?(): boolean;
   /** Whether everything is paused for the scene (the moment of silence). */
