@@ -167,6 +167,71 @@ describe('stage host', () => {
   });
 });
 
+describe('speech, greetings and toasts', () => {
+  const talker = (id = 'c1') =>
+    character({
+      id,
+      source: {
+        ...character().source,
+        character: {
+          ...character().source.character!,
+          lines: { en: { click: ['hey'], morning: ['good morning'] }, tr: { click: ['hey'], morning: ['günaydın'] } },
+        },
+      },
+    });
+
+  it('paces lines per character and key: pet lines at most every 6 s, click lines by chance', async () => {
+    await boot();
+    update([talker()], { settings: { locale: 'en' } });
+    const view = host.views.get('c1')!;
+    expect(host.say(view, 'pet')).toBe(true);
+    vi.advanceTimersByTime(5999);
+    expect(host.say(view, 'pet')).toBe(false);
+    vi.advanceTimersByTime(1);
+    expect(host.say(view, 'pet')).toBe(true);
+    expect(host.say(view, 'click')).toBe(false);
+    expect(host.say(view, 'click', true)).toBe(true);
+    expect(document.querySelector('.tip.say')!.textContent).toBe('hey');
+    expect(host.say(view, 'no-such-key', true)).toBe(false);
+  });
+
+  it('greets in the morning once a day for all stages', async () => {
+    vi.setSystemTime(new Date(2026, 11, 18, 8, 30));
+    localStorage.clear();
+    await boot();
+    update([talker()], { settings: { locale: 'en' } });
+    vi.advanceTimersByTime(8000);
+    expect(document.querySelector('.tip')?.textContent).toBe('good morning');
+    expect(localStorage.getItem('tumbleby.greet.2026-12-18.morning')).toBe('1');
+    document.querySelector('.tip')!.remove();
+    host.tips.clear();
+    host.dayGreeting();
+    expect(document.querySelector('.tip')).toBeNull();
+  });
+
+  it.each([
+    { name: 'the stage of the first character, primary first', displayId: 'display-1', layer: 'normal', shown: true },
+    { name: 'another display', displayId: 'display-2', layer: 'normal', shown: false },
+    { name: 'the other layer', displayId: 'display-1', layer: 'top', shown: false },
+  ])('a mode change shows the toast on $name: $shown', async ({ displayId, layer, shown }) => {
+    fake.answer('get_state', {
+      displays: [{ id: 'display-2', primary: false }, { id: 'display-1', primary: true }],
+      overlays: [{ displayId: 'display-2' }, { displayId: 'display-1', alwaysOnTop: false }],
+    });
+    await boot({ displayId, layer });
+    update([], { mode: 'play', settings: { locale: 'en', shortcuts: { toggleMode: 'CommandOrControl+Alt+L' } } });
+    await vi.advanceTimersByTimeAsync(10);
+    const toast = document.querySelector('.toast');
+    expect(toast !== null).toBe(shown);
+    if (toast) {
+      expect(toast.querySelector('b')!.textContent).toBe('Play Mode');
+      expect(toast.textContent).toBe('Play Mode — clicks go through · Ctrl+Alt+L to edit');
+      await vi.advanceTimersByTimeAsync(1900);
+      expect(document.querySelector('.toast')).toBeNull();
+    }
+  });
+});
+
 describe('gestures', () => {
   function pointer(type: string, x: number, y: number, buttons = 1): PointerEvent {
     return new PointerEvent(type, { clientX: x, clientY: y, button: 0, buttons, pointerId: 1, bubbles: true, composed: true });
