@@ -1,4 +1,5 @@
 import type { Page } from '@playwright/test';
+import { gifDataUrl } from '../support/gif';
 import { expect, PAGE_START, test } from './fixtures';
 
 const SPRITE =
@@ -127,6 +128,57 @@ test('in play mode a stage with nothing to click sends one empty list, and an id
   expect(hitLists).toEqual([{ rects: [] }]);
   await expect(page.locator('#stage .ov')).toHaveCount(1);
   expect(await page.locator('#stage .ov').evaluate((el) => getComputedStyle(el).pointerEvents)).toBe('none');
+  const framePending = () =>
+    page.evaluate(() => (window as unknown as { __tumblebyStage: { scheduler: { pending: boolean } } }).__tumblebyStage.scheduler.pending);
+  expect(await framePending()).toBe(false);
+});
+
+test('an animated GIF advances only on the stage timer and freezes while its character is paused', async ({ openPage, page }) => {
+  await page.setViewportSize({ width: 800, height: 600 });
+  await openPage('stage.html', () => {
+    window.__TUMBLEBY_FAKE__.answer('stage_ready', { label: 'stage-0-normal', displayId: 'display-0', layer: 'normal', mode: 'play', overlays: [] });
+  });
+  await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.listenerCount('tumbleby://stage-update'))).toBe(1);
+  await page.clock.pauseAt(new Date(PAGE_START.getTime() + 10_000));
+  // Four frames of 100 ms: red, blue, white, black.
+  const gif = gifDataUrl(8, 8, [0, 1, 2, 3]);
+  const overlay = (paused: boolean) => ({
+    id: 'g1',
+    source: {
+      assetType: 'image',
+      origin: 'local',
+      character: { defaultState: 'idle', baseSize: { width: 8, height: 8 }, states: { idle: { animation: { type: 'image', src: gif } } } },
+    },
+    x: 10,
+    y: 10,
+    size: 80,
+    paused,
+  });
+  await page.evaluate((o) => window.__TUMBLEBY_FAKE__.emit('tumbleby://stage-update', { overlays: [o], mode: 'play' }), overlay(false));
+  const canvas = page.locator('#stage .ov .r.on canvas');
+  await expect(canvas).toHaveCount(1);
+  const colour = () =>
+    canvas.evaluate((element: HTMLCanvasElement) => {
+      const [r, , b] = element.getContext('2d')!.getImageData(element.width / 2, element.height / 2, 1, 1).data;
+      return ['black', 'blue', 'red', 'white'][(r! > 128 ? 2 : 0) + (b! > 128 ? 1 : 0)]!;
+    });
+  await expect.poll(colour).toBe('red');
+  // Nothing moves while the page's clock stands still.
+  expect(await colour()).toBe('red');
+  await page.clock.runFor(40);
+  expect(await colour()).toBe('red');
+  await page.clock.runFor(60);
+  await expect.poll(colour).toBe('blue');
+  await page.clock.runFor(100);
+  await expect.poll(colour).toBe('white');
+  await page.clock.runFor(100);
+  await expect.poll(colour).toBe('black');
+
+  await page.evaluate((o) => window.__TUMBLEBY_FAKE__.emit('tumbleby://stage-update', { overlays: [o], mode: 'play' }), overlay(true));
+  for (let i = 0; i < 5; i++) {
+    await page.clock.runFor(100);
+    expect(await colour()).toBe('black');
+  }
   const framePending = () =>
     page.evaluate(() => (window as unknown as { __tumblebyStage: { scheduler: { pending: boolean } } }).__tumblebyStage.scheduler.pending);
   expect(await framePending()).toBe(false);
