@@ -45,6 +45,8 @@ function update(overlays: OverlayInstance[], extra: Record<string, unknown> = {}
   fake.emit('tumbleby://stage-update', { overlays, mode: 'edit', hidden: false, allPaused: false, settings: {}, ...extra });
 }
 
+const GIF = { type: 'image', src: 'data:image/gif;base64,R0lGODlhAQABAAAAACw=' };
+
 const hitLists = () => fake.callsOf('stage_set_hit_rects').map((call) => (call.body as { rects: unknown[] }).rects);
 const rectOf = (id = 'c1') => host.views.get(id)!.rect();
 
@@ -147,6 +149,40 @@ describe('stage host', () => {
     vi.advanceTimersByTime(2000);
     const moves = fake.callsOf('stage_overlay_moved').map((call) => call.body);
     expect(moves.at(-1)).toEqual({ id: 'c1', x: 100, y: window.innerHeight - 50 });
+  });
+
+  it('a walking character reports its position about once a second, and once more when it stops', async () => {
+    await boot();
+    const walker = character({ y: window.innerHeight - 50 }, [{ type: 'random_walk' }, { type: 'gravity' }]);
+    walker.source.character!.states = { walk: { animation: GIF, moves: true, speedPxPerSec: 50 }, idle: { animation: GIF } };
+    walker.source.character!.defaultState = 'walk';
+    update([walker]);
+    vi.advanceTimersByTime(3050);
+    const moving = fake.callsOf('stage_overlay_moved');
+    expect(moving.length).toBeGreaterThanOrEqual(2);
+    expect(moving.length).toBeLessThanOrEqual(4);
+    host.views.get('c1')!.runtime.setState('idle');
+    vi.advanceTimersByTime(2000);
+    const all = fake.callsOf('stage_overlay_moved').map((call) => call.body as { x: number });
+    expect(all.at(-1)!.x).toBe(Math.round(rectOf().x));
+    const count = all.length;
+    vi.advanceTimersByTime(5000);
+    expect(fake.callsOf('stage_overlay_moved')).toHaveLength(count);
+  });
+
+  it('shows the emote of a state as text and a flashed emote for its time', async () => {
+    await boot();
+    const sleeper = character({}, [{ type: 'gravity' }]);
+    sleeper.source.character!.states = { sleep: { animation: GIF }, idle: { animation: GIF } };
+    sleeper.source.character!.defaultState = 'sleep';
+    update([sleeper]);
+    const emote = host.views.get('c1')!.shadow.querySelector('.emote')!;
+    expect(emote.className).toBe('emote on zzz');
+    expect(Array.from(emote.children, (span) => span.textContent)).toEqual(['z', 'z', 'Z']);
+    host.views.get('c1')!.flashEmote('hearts', 1000);
+    expect(emote.className).toBe('emote on hearts');
+    vi.advanceTimersByTime(1000);
+    expect(emote.className).toBe('emote on zzz');
   });
 
   it('hands every event to the registered scenes and adds their interface regions in every mode', async () => {
@@ -254,6 +290,22 @@ describe('gestures', () => {
     const moves = fake.callsOf('stage_overlay_moved').map((call) => call.body);
     if (transfer) expect(moves).toEqual([]);
     else expect(moves).toEqual([{ id: 'c1', x: 250, y: 280 }]);
+  });
+
+  it('dragging the south-east handle resizes and sends the new size and place once', async () => {
+    await boot();
+    update([character()]);
+    const view = host.views.get('c1')!;
+    const handle = view.shadow.querySelector('.h[data-corner="se"]')!;
+    handle.dispatchEvent(pointer('pointerdown', 200, 250));
+    view.element.dispatchEvent(pointer('pointermove', 250, 250));
+    view.element.dispatchEvent(pointer('pointerup', 250, 250, 0));
+    expect(rectOf()).toEqual({ x: 100, y: 200, width: 150, height: 75 });
+    expect(fake.callsOf('update_overlay').map((call) => call.body)).toEqual([{ id: 'c1', patch: { size: 150, x: 100, y: 200 } }]);
+    expect(fake.callsOf('stage_drag_state')).toEqual([]);
+    expect(view.resizing).toBe(true);
+    vi.advanceTimersByTime(12_000);
+    expect(view.resizing).toBe(false);
   });
 
   it('a locked character is clicked, never dragged', async () => {
