@@ -242,6 +242,7 @@ export class OverlayView {
         if (at !== null && (due === null || at < due)) due = at;
       }
       if (this.motionAnimation && (due === null || this.motionDue < due)) due = this.motionDue;
+      if (this.emoteKey && (due === null || this.emoteReplayAt < due)) due = this.emoteReplayAt;
     }
     if (this.positionDirty && !this.dragging) {
       // A character that stopped still owes the native side its last position.
