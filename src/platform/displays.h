@@ -1,0 +1,38 @@
+// The monitors of the desktop, as the desktop reports them, in desktop points.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+
+namespace tumbleby::platform {
+
+struct IntRect {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    bool operator==(const IntRect&) const = default;
+};
+
+struct Monitor {
+    // Stays the same for the same monitor across restarts and re-plugging (it is stored with
+    // the characters placed on it).
+    std::uint32_t number = 0;
+    std::string name;
+    bool primary = false;
+    IntRect frame;
+    IntRect work_area;  // the frame minus panels and docks
+    bool operator==(const Monitor&) const = default;
+};
+
+class DisplaySource {
+public:
+    virtual ~DisplaySource() = default;
+    // Any thread. An empty list or an error: the desktop could not be read.
+    virtual Result<std::vector<Monitor>> monitors() = 0;
+};
+
+}  // namespace tumbleby::platform
