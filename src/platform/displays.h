@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -27,6 +28,17 @@ struct Monitor {
     IntRect work_area;  // the frame minus panels and docks
     bool operator==(const Monitor&) const = default;
 };
+
+// A monitor's number from its name (outputs keep their names across restarts and
+// re-plugging): 32-bit FNV-1a of the name's bytes.
+inline std::uint32_t monitor_number_for(std::string_view name) {
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char byte : name) {
+        hash ^= byte;
+        hash *= 16777619u;
+    }
+    return hash;
+}
 
 class DisplaySource {
 public:

@@ -16,7 +16,7 @@ class Pointer {
 public:
     virtual ~Pointer() = default;
     // None when the position cannot be read.
-    virtual std::optional<PointerState> read() = 0;
+    virtual std::optional<PointerState> read_pointer() = 0;
 };
 
 }  // namespace tumbleby::platform

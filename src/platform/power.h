@@ -15,7 +15,7 @@ class PowerSource {
 public:
     virtual ~PowerSource() = default;
     // Blocking (a bus round trip); a failure reads as mains power.
-    virtual PowerReading read() = 0;
+    virtual PowerReading read_power() = 0;
 };
 
 }  // namespace tumbleby::platform
