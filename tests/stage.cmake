@@ -1,1 +1,1 @@
-tumbleby_test(stage_test SOURCES stage_test.cpp DEPS tumbleby_stage)
+tumbleby_test(stage_test SOURCES stage_test.cpp stage_host_test.cpp DEPS tumbleby_stage tumbleby_platform_fake tumbleby_store)
