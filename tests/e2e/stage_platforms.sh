@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The tops of two xterms reach the stage as platforms, frame-corrected; moving one sends a new
+# list; an unchanged desktop sends nothing.
+probe=$1
+source "$(dirname "$0")/stage_lib.sh"
+e2e_session_start
+a=$(stage_xterm one 40x10+100+300)
+b=$(stage_xterm two 40x10+700+200)
+stage_start "$probe" "$(stage_overlay pet false true)"
+out="$E2E_DIR/probe.out"
+
+# Where the window manager's frame of an xterm starts, in stage points.
+top_of() {
+  local id=$1 abs extents work_y
+  abs=$(xwininfo -id "$id" | sed -n 's/.*Absolute upper-left Y: *//p')
+  extents=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p')
+  work_y=$(xprop -root _NET_WORKAREA | sed -n 's/.*= *//p' | cut -d, -f2 | tr -d ' ')
+  echo $(( abs - $(cut -d, -f3 <<<"$extents" | tr -d ' ') - work_y ))
+}
+e2e_wait_line "$out" "^EMIT stage-0-normal tumbleby://platforms .*\"id\":\"$((a))\".*\"id\":\"$((b))\"|^EMIT stage-0-normal tumbleby://platforms .*\"id\":\"$((b))\".*\"id\":\"$((a))\"" 20 \
+  || { echo "no platforms for both xterms"; grep platforms "$out"; exit 1; }
+line=$(grep 'tumbleby://platforms' "$out" | tail -n1)
+echo "$line"
+for id in "$a" "$b"; do
+  want=$(top_of "$id")
+  grep -q "\"id\":\"$((id))\",\"x\":[-0-9.]*,\"y\":$want.0" <<<"$line" || { echo "xterm $id: top is not $want"; exit 1; }
+done
+echo "both tops frame-corrected"
+
+# Frame left edge of an xterm in stage points.
+left_of() {
+  local id=$1 abs extents work_x
+  abs=$(xwininfo -id "$id" | sed -n 's/.*Absolute upper-left X: *//p')
+  extents=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p')
+  work_x=$(xprop -root _NET_WORKAREA | sed -n 's/.*= *//p' | cut -d, -f1 | tr -d ' ')
+  echo $(( abs - $(cut -d, -f1 <<<"$extents" | tr -d ' ') - work_x ))
+}
+# stage_no_line PATTERN SECONDS: no new line of the probe matches within SECONDS.
+stage_no_line() {
+  local lines
+  lines=$(wc -l <"$out")
+  ! timeout "$2" tail -n +$((lines + 1)) -F "$out" 2>/dev/null | grep -E -m1 -q -- "$1"
+}
+
+xdotool windowmove "$a" 160 300
+
+moved=$(left_of "$a")
+e2e_wait_line "$out" "^EMIT stage-0-normal tumbleby://platforms .*\"id\":\"$((a))\",\"x\":$moved.0" 10 \
+  || { echo "moving an xterm sent no new list (wanted x $moved)"; grep platforms "$out"; exit 1; }
+echo "moved: $(grep 'tumbleby://platforms' "$out" | tail -n1)"
+
+stage_no_line 'tumbleby://platforms' 2 || { echo "an unchanged desktop sent platforms"; exit 1; }
+echo "nothing sent while nothing moved"
+echo "PASS"
