@@ -26,14 +26,28 @@ print(h)' "$monitor")
   # Not a first run, so the library window stays closed and covers no xterm.
   printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
     >"$E2E_DIR/data/install.json"
+  # No weather: only the characters' own stages exist.
+  printf '{"weather":"off"}' >"$E2E_DIR/data/settings.json"
   printf '{"mode":"edit","allPaused":false,"overlays":[%s]}' "${overlays//DISPLAY/display-$number}" >"$E2E_DIR/data/overlays.json"
   e2e_spawn probe "$probe" --data "$E2E_DIR/data" "$@"
   PROBE_PID=$E2E_LAST_PID
   e2e_wait_line "$E2E_DIR/probe.out" '^READY' 30 || { cat "$E2E_DIR/probe.err" >&2; return 1; }
 }
 
-# stage_xid TITLE: the X window of the stage window (only one exists in these checks).
-stage_xid() { timeout 20 xdotool search --sync --name '^Tumbleby Stage$' | head -n1; }
+# stage_xids: the X windows of the stage windows, in the order they were made.
+stage_xids() { timeout 20 xdotool search --sync --name '^Tumbleby Stage$'; }
+
+# stage_origin LABEL: "X Y" of the stage's top-left corner, from the probe's log.
+stage_origin() {
+  sed -n "s/.*stage $1 created on .* at PhysRect { x: \(-*[0-9]*\), y: \(-*[0-9]*\),.*/\1 \2/p" "$E2E_DIR/probe.err" | head -n1
+}
+
+# stage_no_line FILE PATTERN SECONDS: no new line of FILE matches PATTERN within SECONDS.
+stage_no_line() {
+  local lines
+  lines=$(wc -l <"$1")
+  ! timeout "$3" tail -n +$((lines + 1)) -F "$1" 2>/dev/null | grep -E -m1 -q -- "$2"
+}
 
 # stage_xterm NAME GEOMETRY: an xterm of the test; prints its window id.
 stage_xterm() {

@@ -35,12 +35,6 @@ left_of() {
   work_x=$(xprop -root _NET_WORKAREA | sed -n 's/.*= *//p' | cut -d, -f1 | tr -d ' ')
   echo $(( abs - $(cut -d, -f1 <<<"$extents" | tr -d ' ') - work_x ))
 }
-# stage_no_line PATTERN SECONDS: no new line of the probe matches within SECONDS.
-stage_no_line() {
-  local lines
-  lines=$(wc -l <"$out")
-  ! timeout "$2" tail -n +$((lines + 1)) -F "$out" 2>/dev/null | grep -E -m1 -q -- "$1"
-}
 
 xdotool windowmove "$a" 160 300
 
@@ -49,6 +43,6 @@ e2e_wait_line "$out" "^EMIT stage-0-normal tumbleby://platforms .*\"id\":\"$((a)
   || { echo "moving an xterm sent no new list (wanted x $moved)"; grep platforms "$out"; exit 1; }
 echo "moved: $(grep 'tumbleby://platforms' "$out" | tail -n1)"
 
-stage_no_line 'tumbleby://platforms' 2 || { echo "an unchanged desktop sent platforms"; exit 1; }
+stage_no_line "$out" 'tumbleby://platforms' 2 || { echo "an unchanged desktop sent platforms"; exit 1; }
 echo "nothing sent while nothing moved"
 echo "PASS"
