@@ -26,8 +26,8 @@ print(h)' "$monitor")
   # Not a first run, so the library window stays closed and covers no xterm.
   printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
     >"$E2E_DIR/data/install.json"
-  # No weather: only the characters' own stages exist.
-  printf '{"weather":"off"}' >"$E2E_DIR/data/settings.json"
+  # No weather unless asked: only the characters' own stages exist.
+  printf '{"weather":"%s"}' "${STAGE_WEATHER:-off}" >"$E2E_DIR/data/settings.json"
   printf '{"mode":"edit","allPaused":false,"overlays":[%s]}' "${overlays//DISPLAY/display-$number}" >"$E2E_DIR/data/overlays.json"
   e2e_spawn probe "$probe" --data "$E2E_DIR/data" "$@"
   PROBE_PID=$E2E_LAST_PID

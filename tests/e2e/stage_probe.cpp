@@ -2,7 +2,10 @@
 // end-to-end checks: every event sent to a stage window is also printed as
 //   EMIT <label> <event> <payload>
 // and `--hit-rect LABEL:ID:X,Y,W,H` stands in for a page that reports a clickable region.
-//   stage_probe --data DIR [--hit-rect ...]
+// `--time-queries 1` prints, once the stages are up, what the desktop readers cost:
+//   BENCH windows=<count> scan_us=<first read> cached_us=<an unchanged read> pointer_us=<one read>
+//   stage_probe --data DIR [--hit-rect ...] [--time-queries 1]
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -66,9 +69,11 @@ std::optional<HitRectArg> parse_hit_rect(const std::string& text) {
 int main(int argc, char** argv) {
     std::string data_dir;
     std::vector<HitRectArg> hit_rects;
+    bool time_queries = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--data") data_dir = argv[i + 1];
+        if (flag == "--time-queries") time_queries = std::string(argv[i + 1]) == "1";
         if (flag == "--hit-rect") {
             if (auto arg = parse_hit_rect(argv[i + 1])) hit_rects.push_back(*arg);
         }
@@ -112,9 +117,27 @@ int main(int argc, char** argv) {
         auto state = core_state(app).lock_state();
         host->refresh_displays(*state);
     }
-    app.spawn_blocking([&app, host, hit_rects] {
+    // The readers of the probe's own: the loops keep theirs to themselves.
+    platform::linux_desktop::LinuxAwareness timing;
+    app.spawn_blocking([&app, host, hit_rects, time_queries, &timing] {
         sync_all(app, true);
         for (const auto& arg : hit_rects) host->set_hit_rects(arg.label, {arg.rect}, false);
+        if (time_queries) {
+            using clock = std::chrono::steady_clock;
+            auto desktop = timing.awareness();
+            auto micros = [](clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+            auto start = clock::now();
+            const auto count = desktop.windows->windows().size();
+            const double scan = micros(clock::now() - start);
+            constexpr int kReads = 1000;
+            start = clock::now();
+            for (int i = 0; i < kReads; ++i) (void)desktop.windows->windows();
+            const double cached = micros(clock::now() - start) / kReads;
+            start = clock::now();
+            for (int i = 0; i < kReads; ++i) (void)desktop.pointer->read_pointer();
+            const double pointer = micros(clock::now() - start) / kReads;
+            std::printf("BENCH windows=%zu scan_us=%.1f cached_us=%.2f pointer_us=%.1f\n", count, scan, cached, pointer);
+        }
         std::printf("READY\n");
         std::fflush(stdout);
     });
