@@ -10,12 +10,13 @@
 
 namespace tumbleby::platform {
 
-struct IntRect {
+// An integer rectangle of the desktop: top-left corner, width, height.
+struct PhysRect {
     std::int32_t x = 0;
     std::int32_t y = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    bool operator==(const IntRect&) const = default;
+    std::int32_t w = 0;
+    std::int32_t h = 0;
+    bool operator==(const PhysRect&) const = default;
 };
 
 struct Monitor {
@@ -24,8 +25,8 @@ struct Monitor {
     std::uint32_t number = 0;
     std::string name;
     bool primary = false;
-    IntRect frame;
-    IntRect work_area;  // the frame minus panels and docks
+    PhysRect frame;
+    PhysRect work_area;  // the frame minus panels and docks
     bool operator==(const Monitor&) const = default;
 };
 

@@ -25,12 +25,12 @@ std::vector<DisplayInfo> displays_from_monitors(const std::vector<platform::Moni
         info.primary = monitor.primary;
         info.x = monitor.frame.x;
         info.y = monitor.frame.y;
-        info.width = monitor.frame.width;
-        info.height = monitor.frame.height;
+        info.width = monitor.frame.w;
+        info.height = monitor.frame.h;
         info.work_x = monitor.work_area.x;
         info.work_y = monitor.work_area.y;
-        info.work_width = monitor.work_area.width;
-        info.work_height = monitor.work_area.height;
+        info.work_width = monitor.work_area.w;
+        info.work_height = monitor.work_area.h;
         info.scale_factor = 1.0;
         displays.push_back(std::move(info));
     }

@@ -8,18 +8,12 @@
 #include <vector>
 
 #include "core/core.h"
+#include "platform/displays.h"
 #include "types/overlays.h"
 
 namespace tumbleby::stage {
 
-// An integer rectangle: top-left corner, width, height.
-struct PhysRect {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t w = 0;
-    std::int32_t h = 0;
-    bool operator==(const PhysRect&) const = default;
-};
+using platform::PhysRect;
 
 // "PhysRect { x: 0, y: 25, w: 1440, h: 875 }", the form the log lines use.
 std::string debug_text(const PhysRect& rect);

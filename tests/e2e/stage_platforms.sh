@@ -9,36 +9,27 @@ b=$(stage_xterm two 40x10+700+200)
 stage_start "$probe" "$(stage_overlay pet false true)"
 out="$E2E_DIR/probe.out"
 
-# Where the window manager's frame of an xterm starts, in stage points.
-top_of() {
-  local id=$1 abs extents work_y
-  abs=$(xwininfo -id "$id" | sed -n 's/.*Absolute upper-left Y: *//p')
+# frame_edge ID X|Y: where the window manager's frame of an xterm starts, in stage points.
+frame_edge() {
+  local id=$1 axis=$2 abs extents work field
+  abs=$(xwininfo -id "$id" | sed -n "s/.*Absolute upper-left $axis: *//p")
   extents=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p')
-  work_y=$(xprop -root _NET_WORKAREA | sed -n 's/.*= *//p' | cut -d, -f2 | tr -d ' ')
-  echo $(( abs - $(cut -d, -f3 <<<"$extents" | tr -d ' ') - work_y ))
+  work=$(xprop -root _NET_WORKAREA | sed -n 's/.*= *//p')
+  if [ "$axis" = X ]; then field=1; else field=3; fi
+  echo $(( abs - $(cut -d, -f$field <<<"$extents" | tr -d ' ') - $(cut -d, -f$(( field == 1 ? 1 : 2 )) <<<"$work" | tr -d ' ') ))
 }
 e2e_wait_line "$out" "^EMIT stage-0-normal tumbleby://platforms .*\"id\":\"$((a))\".*\"id\":\"$((b))\"|^EMIT stage-0-normal tumbleby://platforms .*\"id\":\"$((b))\".*\"id\":\"$((a))\"" 20 \
   || { echo "no platforms for both xterms"; grep platforms "$out"; exit 1; }
 line=$(grep 'tumbleby://platforms' "$out" | tail -n1)
 echo "$line"
 for id in "$a" "$b"; do
-  want=$(top_of "$id")
+  want=$(frame_edge "$id" Y)
   grep -q "\"id\":\"$((id))\",\"x\":[-0-9.]*,\"y\":$want.0" <<<"$line" || { echo "xterm $id: top is not $want"; exit 1; }
 done
 echo "both tops frame-corrected"
 
-# Frame left edge of an xterm in stage points.
-left_of() {
-  local id=$1 abs extents work_x
-  abs=$(xwininfo -id "$id" | sed -n 's/.*Absolute upper-left X: *//p')
-  extents=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p')
-  work_x=$(xprop -root _NET_WORKAREA | sed -n 's/.*= *//p' | cut -d, -f1 | tr -d ' ')
-  echo $(( abs - $(cut -d, -f1 <<<"$extents" | tr -d ' ') - work_x ))
-}
-
-xdotool windowmove "$a" 160 300
-
-moved=$(left_of "$a")
+xdotool windowmove --sync "$a" 160 300
+moved=$(frame_edge "$a" X)
 e2e_wait_line "$out" "^EMIT stage-0-normal tumbleby://platforms .*\"id\":\"$((a))\",\"x\":$moved.0" 10 \
   || { echo "moving an xterm sent no new list (wanted x $moved)"; grep platforms "$out"; exit 1; }
 echo "moved: $(grep 'tumbleby://platforms' "$out" | tail -n1)"

@@ -12,11 +12,11 @@ namespace tumbleby::platform::linux_desktop {
 
 namespace {
 
-IntRect intersect(const IntRect& a, const IntRect& b) {
+PhysRect intersect(const PhysRect& a, const PhysRect& b) {
     const long left = std::max<long>(a.x, b.x);
     const long top = std::max<long>(a.y, b.y);
-    const long right = std::min<long>(long(a.x) + a.width, long(b.x) + b.width);
-    const long bottom = std::min<long>(long(a.y) + a.height, long(b.y) + b.height);
+    const long right = std::min<long>(long(a.x) + a.w, long(b.x) + b.w);
+    const long bottom = std::min<long>(long(a.y) + a.h, long(b.y) + b.h);
     if (right <= left || bottom <= top) return a;  // a work area that misses the monitor: the frame
     return {std::int32_t(left), std::int32_t(top), std::int32_t(right - left), std::int32_t(bottom - top)};
 }
@@ -32,12 +32,12 @@ Result<std::vector<Monitor>> X11Desktop::monitors() {
         return make_error("no monitors");
     }
     // _NET_WORKAREA holds one rectangle per workspace over the whole screen.
-    std::optional<IntRect> work;
+    std::optional<PhysRect> work;
     const auto areas = cardinals(root, atom("_NET_WORKAREA"), XA_CARDINAL);
     const unsigned long desktop = current_desktop().value_or(0);
     if (areas.size() >= 4 * (desktop + 1)) {
         const auto* a = &areas[4 * desktop];
-        work = IntRect{std::int32_t(a[0]), std::int32_t(a[1]), std::int32_t(a[2]), std::int32_t(a[3])};
+        work = PhysRect{std::int32_t(a[0]), std::int32_t(a[1]), std::int32_t(a[2]), std::int32_t(a[3])};
     }
     std::vector<Monitor> monitors;
     for (int i = 0; i < count; ++i) {
