@@ -98,10 +98,6 @@ std::optional<unsigned long> X11Desktop::cardinal(Window window, Atom property) 
 
 std::optional<unsigned long> X11Desktop::current_desktop() { return cardinal(root, atom("_NET_CURRENT_DESKTOP")); }
 
-void X11Desktop::watch(Window window) {
-    if (watched.insert(window).second) XSelectInput(display, window, PropertyChangeMask | StructureNotifyMask);
-}
-
 std::optional<DesktopWindow> X11Desktop::read_window(Window window, std::optional<unsigned long> desktop) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, window, &attributes) == 0) return std::nullopt;

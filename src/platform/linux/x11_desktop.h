@@ -51,15 +51,26 @@ private:
     std::optional<unsigned long> cardinal(Window window, Atom property);
     std::optional<DesktopWindow> read_window(Window window, std::optional<unsigned long> current_desktop);
     std::optional<unsigned long> current_desktop();
-    void drain_events();  // marks the window list stale when something changed
-    void watch(Window window);
+    // desktop_windows.cpp: the X server's events mark what changed since the last read.
+    void drain_events();
+    void mark_dirty(Window window);  // a client, or the frame around one
+    Window top_level_of(Window window);
 
     std::mutex mutex;
     _XDisplay* display;
     Window root;
     std::map<std::string, Atom> atom_cache;
-    std::set<Window> watched;
-    bool stale = true;
+    // Each client's last reading, read again only after an event about it or its frame.
+    struct Client {
+        std::optional<DesktopWindow> read;
+        Window frame = 0;
+        bool dirty = true;
+    };
+    std::map<Window, Client> clients;
+    std::map<Window, Window> frame_owner;  // the window manager's frame to its client
+    std::vector<Window> stacking;          // bottom to top
+    bool list_stale = true;
+    bool changed = true;
     std::vector<DesktopWindow> cached_windows;
 };
 
