@@ -535,8 +535,8 @@ void StageHost::tick_pass() {
 void StageHost::tick_loop() {
     Core& core = core_state(app);
     hourly = app.clock().monotonic_now();
-    while (true) {
-        pause(std::chrono::seconds(1));
+    // A run time that is shutting down cuts the pause short: the program is stopping.
+    while (app.runtime().sleep_for(std::chrono::seconds(1))) {
         if (core.quitting.load()) return;
         tick_pass();
     }

@@ -2,12 +2,21 @@
 #   source "$(dirname "$0")/stage_lib.sh"; stage_start PROBE OVERLAYS_JSON [probe args...]
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
-# stage_overlay ID TOP PET: one placed character on the first display (its id is filled in
-# by stage_start once the display is known).
+# stage_overlay ID TOP PET [DISPLAY]: one placed character, on the first display unless a
+# display id is given (stage_start fills in the first display's id).
 stage_overlay() {
-  local id=$1 top=$2 pet=$3
-  printf '{"id":"%s","source":{"assetId":"seed:cat","slug":"cat","name":"Cat","assetType":"character","origin":"builtin","character":{"behaviors":[{"type":"gravity"}]},"width":100,"height":100},"displayId":"DISPLAY","x":100,"y":100,"size":120,"opacity":1,"speed":1,"mirror":false,"paused":false,"clickThrough":false,"locked":false,"alwaysOnTop":%s,"petMode":%s,"createdAt":"2026-01-01T00:00:00.000+00:00"}' \
-    "$id" "$top" "$pet"
+  local id=$1 top=$2 pet=$3 display=${4:-DISPLAY}
+  printf '{"id":"%s","source":{"assetId":"seed:cat","slug":"cat","name":"Cat","assetType":"character","origin":"builtin","character":{"behaviors":[{"type":"gravity"}]},"width":100,"height":100},"displayId":"%s","x":100,"y":100,"size":120,"opacity":1,"speed":1,"mirror":false,"paused":false,"clickThrough":false,"locked":false,"alwaysOnTop":%s,"petMode":%s,"createdAt":"2026-01-01T00:00:00.000+00:00"}' \
+    "$id" "$display" "$top" "$pet"
+}
+
+# stage_display_number MONITOR: the number of the display id "display-N" of a monitor: the
+# FNV-1a hash of its name.
+stage_display_number() {
+  python3 -c 'import sys
+h=2166136261
+for b in sys.argv[1].encode(): h=((h^b)*16777619)&0xffffffff
+print(h)' "$1"
 }
 
 # stage_start PROBE OVERLAYS [ARGS...]: starts the probe with these characters; waits for READY.
@@ -15,14 +24,8 @@ stage_start() {
   local probe=$1 overlays=$2
   shift 2
   mkdir -p "$E2E_DIR/data"
-  # The display id: "display-" and the FNV-1a hash of the first monitor's name.
-  local monitor
-  monitor=$(xrandr --listmonitors | awk 'NR==2 {print $NF}')
   local number
-  number=$(python3 -c 'import sys
-h=2166136261
-for b in sys.argv[1].encode(): h=((h^b)*16777619)&0xffffffff
-print(h)' "$monitor")
+  number=$(stage_display_number "$(xrandr --listmonitors | awk 'NR==2 {print $2}' | tr -d '+*')")
   # Not a first run, so the library window stays closed and covers no xterm.
   printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
     >"$E2E_DIR/data/install.json"
