@@ -243,7 +243,6 @@ void StageHost::stage_ready(std::string_view label) {
             entry->second.last_platforms_json.clear();
             entry->second.last_window_rects_json.clear();
             entry->second.last_cursor = {};
-            entry->second.ready = true;
         }
     }
     // A page that reloaded in the middle of a drag never reports its end: the drag is over.

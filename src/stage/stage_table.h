@@ -100,7 +100,6 @@ struct StageRuntime {
     bool ui_shown = false;
     bool is_top = false;
     bool ignoring_mouse = true;
-    bool ready = false;  // the page announced itself since the window was made
 };
 
 using StageRuntimeTable = std::map<std::string, StageRuntime>;
