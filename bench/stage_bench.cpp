@@ -1,5 +1,6 @@
 // The stage loops' own cost: one window-tracker pass (cutting platforms and writing both
-// payloads) and one cursor pass, with 50 and 200 other windows on the desktop. The real
+// payloads, or finding that nothing changed) and one cursor pass, with 50 and 200 other
+// windows on the desktop. The real
 // desktop's share (X11 round trips, CPU over a minute) is measured under Xvfb by
 // tests/e2e/stage_bench.sh.
 #include <benchmark/benchmark.h>
@@ -97,6 +98,18 @@ void BM_TrackerPass(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(setup.host->tracker_pass());
 }
 BENCHMARK(BM_TrackerPass)->Arg(50)->Arg(200);
+
+// One window moves before every pass: the lists are cut and compared again.
+void BM_TrackerPassMoving(benchmark::State& state) {
+    Setup setup(int(state.range(0)));
+    auto windows = desktop_windows(int(state.range(0)));
+    for (auto _ : state) {
+        windows.front().x = double(int(windows.front().x + 1) % 1000);
+        setup.desktop.set_windows(windows);
+        benchmark::DoNotOptimize(setup.host->tracker_pass());
+    }
+}
+BENCHMARK(BM_TrackerPassMoving)->Arg(50)->Arg(200);
 
 void BM_CursorPass(benchmark::State& state) {
     Setup setup(int(state.range(0)));

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+
+#include <fmt/format.h>
 #include <thread>
 
 #include "base/log.h"
@@ -421,10 +423,17 @@ std::chrono::milliseconds StageHost::tracker_pass() {
         }
         return std::chrono::milliseconds(1000);
     }
-    const auto own = own_window_ids();
-    std::vector<platform::DesktopWindow> windows;
-    if (desktop.windows != nullptr) windows = desktop.windows->windows();
-    const TrackedWindows tracked = track_windows(windows, own, own_pid, work_areas);
+    auto stage_key = [](const Copy& copy, const std::string& platforms_text, const std::string& rects_text) {
+        return fmt::format("{} {} {} {} {} {}\n{}\n{}", copy.label, debug_text(copy.rect), copy.scale,
+                           copy.needs_platforms, copy.weather_top, platforms_text.empty(), platforms_text, rects_text);
+    };
+    TrackerInputs inputs;
+    inputs.own = own_window_ids();
+    if (desktop.windows != nullptr) inputs.windows = desktop.windows->windows();
+    inputs.work_areas = work_areas;
+    for (const auto& copy : copies) inputs.stages.push_back(stage_key(copy, copy.platforms_text, copy.rects_text));
+    if (inputs == last_tracked) return std::chrono::milliseconds(300);
+    const TrackedWindows tracked = track_windows(inputs.windows, inputs.own, own_pid, work_areas);
     const std::vector<Platform> platforms = cut_platforms(tracked.obstacles);
     static const std::vector<Box> kNoRects;
     for (const auto& copy : copies) {
@@ -440,6 +449,18 @@ std::chrono::milliseconds StageHost::tracker_pass() {
             store(copy.label, text, true);
         }
     }
+    // The texts just stored are part of the next pass's inputs: take them as they are now.
+    inputs.stages.clear();
+    {
+        std::lock_guard lock(runtime_mutex);
+        for (const auto& copy : copies) {
+            auto entry = runtime.find(copy.label);
+            if (entry == runtime.end()) continue;
+            inputs.stages.push_back(
+                stage_key(copy, entry->second.last_platforms_json, entry->second.last_window_rects_json));
+        }
+    }
+    last_tracked = std::move(inputs);
     return std::chrono::milliseconds(300);
 }
 

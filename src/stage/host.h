@@ -123,6 +123,16 @@ private:
     std::condition_variable wake_signal;
     bool woken = false;
 
+    // What the window tracker's last full pass saw; the same again needs no new lists.
+    struct TrackerInputs {
+        std::vector<platform::DesktopWindow> windows;
+        std::set<std::uint64_t> own;
+        std::vector<PhysRect> work_areas;
+        std::vector<std::string> stages;  // label, rect, scale, flags and the last texts of each
+        bool operator==(const TrackerInputs&) const = default;
+    };
+    TrackerInputs last_tracked;
+
     MonoTime last_cursor_event;
     std::uint64_t passes = 0;
     MonoTime hourly;
