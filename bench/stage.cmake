@@ -1,0 +1,1 @@
+tumbleby_benchmark(stage_bench SOURCES stage_bench.cpp DEPS tumbleby_stage tumbleby_platform_fake tumbleby_store)

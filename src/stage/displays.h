@@ -1,0 +1,32 @@
+// The display list kept in the state: built from the desktop's monitors, compared, and, when
+// it changed, the characters of vanished displays moved to the primary one.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/core.h"
+#include "platform/displays.h"
+
+namespace tumbleby::stage {
+
+// A monitor's stable number from its name (outputs keep their names across restarts):
+// 32-bit FNV-1a of the name's bytes.
+std::uint32_t display_number_for(std::string_view monitor_name);
+
+// "display-" and the number; primary first, then by id as raw bytes (stable).
+std::vector<DisplayInfo> displays_from_monitors(const std::vector<platform::Monitor>& monitors);
+
+// Field by field, in order.
+bool same_displays(const std::vector<DisplayInfo>& a, const std::vector<DisplayInfo>& b);
+
+// Replaces the state's list when `fresh` differs and is not empty; the characters of displays
+// that left go to the primary display (keeping x and y) and every character is clamped into
+// its display. True when the list was replaced.
+bool apply_display_list(CoreState& state, std::vector<DisplayInfo> fresh);
+
+// The id of the primary display, or of the first one; empty for an empty list.
+std::string primary_display_id(const std::vector<DisplayInfo>& displays);
+
+}  // namespace tumbleby::stage

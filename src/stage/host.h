@@ -1,0 +1,149 @@
+// The stage windows at work: reconciliation with the displays and layers in use, the payloads,
+// the cursor and click-through loop, the window tracker, the one-second housekeeping loop and
+// automatic hiding, over the program's windows and the desktop-awareness readers.
+//
+// Locks, in the order they nest: Core's stage_sync, Core's state, `tables` (stage windows,
+// stage indexes, auto-hide detail, last environment), `runtime` (the per-stage records the
+// loops read), `registry` (what was last asked of each window). Events are emitted, windows
+// changed and the change hub called with none of them held.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/named_thread.h"
+#include "core/app.h"
+#include "platform/awareness.h"
+#include "platform/window.h"
+#include "stage/autohide.h"
+#include "stage/cursor_rules.h"
+#include "stage/stage_table.h"
+#include "stage/tick_rules.h"
+
+namespace tumbleby::stage {
+
+// Periodic work of other areas that the housekeeping loop calls once they provide it.
+struct TickJobs {
+    std::function<void(App&)> reminders_tick;           // every pass
+    std::function<void(App&)> character_used;           // every pass
+    std::function<void(App&)> day_and_birthdays;        // every pass: day change, celebrations, birthdays
+    std::function<void(App&)> handle_pal_visit;         // every second pass
+    std::function<void(App&)> flush_analytics;          // every 30th pass, on the task pool
+    std::function<void(App&)> refresh_flags;            // hourly, on the task pool
+    std::function<void(App&)> refresh_announcements;    // every 10,800th pass, on the task pool
+    std::function<void(App&)> announcement_bubble;      // every 60th pass once the session is 120 s old
+    std::function<void(App&)> background_update_check;  // 20th and every 21,600th pass while autoUpdate
+};
+
+class StageHost {
+public:
+    StageHost(App& app, platform::Awareness desktop);
+
+    // The change hub's steps: reconcile the windows, then send every stage its payload.
+    void sync_stages();
+    void push_stage_update();
+
+    // Re-reads the monitors into the state (locked by the caller); true when the list changed.
+    bool refresh_displays(CoreState& state);
+
+    // Automatic hiding.
+    void apply_autohide(bool force);
+    void detect_meeting_and_mirroring();
+    void show_for_now();
+    void set_hidden_body(bool hidden);
+
+    // What the stage pages report (through the stage commands).
+    void stage_ready(std::string_view label);
+    void set_hit_rects(std::string_view label, std::vector<HitRect> rects, bool ui_shown);
+    void set_drag_state(std::string_view label, bool dragging);
+
+    // One pass of each loop, and the thread bodies around them.
+    Wait cursor_pass();
+    std::chrono::milliseconds tracker_pass();
+    void tick_pass();
+    void cursor_loop();
+    void window_tracker_loop();
+    void tick_loop();
+    void wake_cursor_loop();
+
+    TickJobs jobs;
+
+    // For tests and diagnostics.
+    StageRuntimeTable runtime_copy();
+    std::map<std::string, StageWindow> stages_copy();
+    std::optional<EnvReading> last_env();
+    AutoHideDetail autohide_copy();
+    std::uint64_t tick_count() const { return passes; }
+
+private:
+    struct Registry {
+        std::optional<PhysRect> frame;
+        std::optional<platform::InputShape> input;
+        std::optional<bool> visible;
+        bool raised = false;
+        std::optional<std::uint64_t> native_id;
+    };
+
+    bool create_stage(const DesiredStage& stage, bool hidden);
+    void set_stage_frame(const std::string& label, const PhysRect& rect);
+    void apply_input(const std::string& label, const platform::InputShape& shape);
+    void show_stage_window(const std::string& label, bool visible);
+    void raise_stage_window(const std::string& label);
+    std::set<std::uint64_t> own_window_ids();
+    bool weather_active(const CoreState& state) const;
+    void park(std::chrono::milliseconds timeout);
+    void pause(std::chrono::milliseconds duration);
+
+    App& app;
+    platform::Awareness desktop;
+    bool debug_log;
+    std::int32_t own_pid;
+
+    std::mutex tables;
+    StageIndex index;
+    std::map<std::string, StageWindow> stages;
+    AutoHideDetail autohide;
+    std::optional<EnvReading> env;
+    std::optional<std::string> drag_stage;
+
+    std::mutex runtime_mutex;
+    StageRuntimeTable runtime;
+
+    std::mutex registry_mutex;
+    std::map<std::string, Registry> registry;
+
+    std::mutex wake_mutex;
+    std::condition_variable wake_signal;
+    bool woken = false;
+
+    // What the window tracker's last full pass saw; the same again needs no new lists.
+    struct TrackerInputs {
+        std::vector<platform::DesktopWindow> windows;
+        std::set<std::uint64_t> own;
+        std::vector<PhysRect> work_areas;
+        std::vector<std::string> stages;  // label, rect, scale, flags and the last texts of each
+        bool operator==(const TrackerInputs&) const = default;
+    };
+    TrackerInputs last_tracked;
+
+    MonoTime last_cursor_event;
+    std::uint64_t passes = 0;
+    MonoTime hourly;
+    BatteryCache battery;
+};
+
+// Makes the host, hands its steps to the change hub (reconciliation, payloads, automatic
+// hiding) and its wake-up to Core.
+std::shared_ptr<StageHost> install_stage_host(App& app, platform::Awareness desktop);
+
+// Starts "tumbleby-cursor", "tumbleby-platforms" and "tumbleby-housekeeping", in that order.
+std::vector<NamedThread> start_stage_threads(const std::shared_ptr<StageHost>& host);
+
+}  // namespace tumbleby::stage

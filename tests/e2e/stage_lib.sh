@@ -1,0 +1,59 @@
+# Shared steps of the stage checks: the session, a data directory with characters, the probe.
+#   source "$(dirname "$0")/stage_lib.sh"; stage_start PROBE OVERLAYS_JSON [probe args...]
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
+
+# stage_overlay ID TOP PET [DISPLAY]: one placed character, on the first display unless a
+# display id is given (stage_start fills in the first display's id).
+stage_overlay() {
+  local id=$1 top=$2 pet=$3 display=${4:-DISPLAY}
+  printf '{"id":"%s","source":{"assetId":"seed:cat","slug":"cat","name":"Cat","assetType":"character","origin":"builtin","character":{"behaviors":[{"type":"gravity"}]},"width":100,"height":100},"displayId":"%s","x":100,"y":100,"size":120,"opacity":1,"speed":1,"mirror":false,"paused":false,"clickThrough":false,"locked":false,"alwaysOnTop":%s,"petMode":%s,"createdAt":"2026-01-01T00:00:00.000+00:00"}' \
+    "$id" "$display" "$top" "$pet"
+}
+
+# stage_display_number MONITOR: the number of the display id "display-N" of a monitor: the
+# FNV-1a hash of its name.
+stage_display_number() {
+  python3 -c 'import sys
+h=2166136261
+for b in sys.argv[1].encode(): h=((h^b)*16777619)&0xffffffff
+print(h)' "$1"
+}
+
+# stage_start PROBE OVERLAYS [ARGS...]: starts the probe with these characters; waits for READY.
+stage_start() {
+  local probe=$1 overlays=$2
+  shift 2
+  mkdir -p "$E2E_DIR/data"
+  local number
+  number=$(stage_display_number "$(xrandr --listmonitors | awk 'NR==2 {print $2}' | tr -d '+*')")
+  # Not a first run, so the library window stays closed and covers no xterm.
+  printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
+    >"$E2E_DIR/data/install.json"
+  # No weather unless asked: only the characters' own stages exist.
+  printf '{"weather":"%s"}' "${STAGE_WEATHER:-off}" >"$E2E_DIR/data/settings.json"
+  printf '{"mode":"edit","allPaused":false,"overlays":[%s]}' "${overlays//DISPLAY/display-$number}" >"$E2E_DIR/data/overlays.json"
+  e2e_spawn probe "$probe" --data "$E2E_DIR/data" "$@"
+  PROBE_PID=$E2E_LAST_PID
+  e2e_wait_line "$E2E_DIR/probe.out" '^READY' 30 || { cat "$E2E_DIR/probe.err" >&2; return 1; }
+}
+
+# stage_xids: the X windows of the stage windows, in the order they were made.
+stage_xids() { timeout 20 xdotool search --sync --name '^Tumbleby Stage$'; }
+
+# stage_origin LABEL: "X Y" of the stage's top-left corner, from the probe's log.
+stage_origin() {
+  sed -n "s/.*stage $1 created on .* at PhysRect { x: \(-*[0-9]*\), y: \(-*[0-9]*\),.*/\1 \2/p" "$E2E_DIR/probe.err" | head -n1
+}
+
+# stage_no_line FILE PATTERN SECONDS: no new line of FILE matches PATTERN within SECONDS.
+stage_no_line() {
+  local lines
+  lines=$(wc -l <"$1")
+  ! timeout "$3" tail -n +$((lines + 1)) -F "$1" 2>/dev/null | grep -E -m1 -q -- "$2"
+}
+
+# stage_xterm NAME GEOMETRY: an xterm of the test; prints its window id.
+stage_xterm() {
+  e2e_spawn "$1" xterm -geometry "$2" -title "$1"
+  timeout 20 xdotool search --sync --onlyvisible --pid "$E2E_LAST_PID" | head -n1
+}

@@ -1,0 +1,11 @@
+tumbleby_test(stage_test SOURCES stage_test.cpp stage_host_test.cpp DEPS tumbleby_stage tumbleby_platform_fake tumbleby_store)
+
+# End-to-end checks of the stage windows under Xvfb (tests/e2e/stage_*.sh on the shared session).
+add_executable(stage_probe e2e/stage_probe.cpp)
+target_compile_options(stage_probe PRIVATE ${TUMBLEBY_WARNINGS})
+target_include_directories(stage_probe PRIVATE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(stage_probe PRIVATE tumbleby_app tumbleby_stage tumbleby_platform_linux tumbleby_config)
+foreach(check platforms window clickthrough autohide meeting displays)
+  add_test(NAME e2e.stage_${check} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/stage_${check}.sh $<TARGET_FILE:stage_probe>)
+  set_tests_properties(e2e.stage_${check} PROPERTIES LABELS e2e TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endforeach()

@@ -1,0 +1,285 @@
+// The stage windows on the fake desktop: reconciliation as displays come and go, payloads,
+// click-through, platforms, automatic hiding and the fixes for stale page state. Every loop
+// is driven one pass at a time with a fake clock.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "base/fake_clock.h"
+#include "base/runtime.h"
+#include "core/app.h"
+#include "core/hub.h"
+#include "platform/fake/awareness.h"
+#include "platform/fake/desktop_services.h"
+#include "platform/fake/platform.h"
+#include "stage/host.h"
+#include "store/loading.h"
+#include "support/temp_dir.h"
+
+namespace tumbleby::stage {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+platform::Monitor second_monitor() {
+    platform::Monitor m;
+    m.number = 2;
+    m.name = "FAKE-2";
+    m.frame = {1440, 0, 1280, 1024};
+    m.work_area = {1440, 0, 1280, 1024};
+    return m;
+}
+
+struct StageHostTest : ::testing::Test {
+    FakeClock clock;
+    Runtime runtime{clock};
+    platform::fake::FakePlatform platform;
+    platform::fake::FakeDesktopServices services;
+    platform::fake::FakeDesktop desktop;
+    test_support::TempDir dir;
+    std::unique_ptr<App> app;
+    std::shared_ptr<StageHost> host;
+
+    void SetUp() override { start(); }
+    void TearDown() override { runtime.shutdown(); }
+
+    void start() {
+        app = std::make_unique<App>(desktop_of(platform, services), runtime);
+        auto loaded = store::init_storage(dir.path(), "0.0.0", clock, nullptr);
+        app->manage(std::make_shared<Core>(std::move(loaded), clock.monotonic_now()));
+        host = install_stage_host(*app, desktop.awareness());
+        auto state = core().lock_state();
+        state->settings.weather = "off";
+        host->refresh_displays(*state);
+    }
+
+    Core& core() { return core_state(*app); }
+    platform::fake::FakeWindows& windows() { return platform.fake_windows_ref(); }
+    platform::fake::FakeTransport& transport() { return platform.fake_transport_ref(); }
+
+    void place(const std::string& id, const std::string& display, double x = 100, double y = 100, bool top = false) {
+        OverlayInstance o;
+        o.id = id;
+        o.display_id = display;
+        o.x = x;
+        o.y = y;
+        o.size = 180;
+        o.always_on_top = top;
+        core().lock_state()->overlays.overlays.push_back(o);
+    }
+
+    std::string display_id(std::uint32_t number) { return "display-" + std::to_string(number); }
+
+    void ticks(int count) {
+        for (int i = 0; i < count; ++i) {
+            clock.advance(seconds(1));
+            host->tick_pass();
+        }
+    }
+
+    std::vector<std::string> events(const std::string& label, const std::string& name) {
+        std::vector<std::string> out;
+        for (const auto& e : transport().emitted_to(label)) {
+            if (e.name == name) out.push_back(e.payload);
+        }
+        return out;
+    }
+};
+
+TEST_F(StageHostTest, SecondDisplayGetsItsStageAndLosingItMovesTheCharacters) {
+    place("a", display_id(1));
+    sync_all(*app, false);
+    ASSERT_TRUE(windows().exists("stage-0-normal"));
+    const auto spec = windows().created().front();
+    EXPECT_EQ(spec.frame, (platform::Rect{0, 25, 1440, 875}));
+    EXPECT_FALSE(spec.keep_above);
+    EXPECT_TRUE(spec.sticky && spec.skip_taskbar && spec.transparent);
+    EXPECT_FALSE(spec.focusable || spec.decorations || spec.resizable);
+    EXPECT_EQ(spec.input, platform::InputShape::nowhere());
+    EXPECT_EQ(events("stage-0-normal", "tumbleby://stage-update").size(), 1u);
+
+    // A second display appears: the housekeeping loop finds it on its third pass.
+    auto monitors = *desktop.monitors();
+    monitors.push_back(second_monitor());
+    desktop.set_monitors(monitors);
+    place("b", display_id(2), 1000, 840);
+    ticks(3);
+    ASSERT_TRUE(windows().exists("stage-1-normal"));
+    EXPECT_EQ(windows().window("stage-1-normal")->spec.frame, (platform::Rect{1440, 0, 1280, 1024}));
+
+    // It goes away: its stage is destroyed, its character moves to the primary and is clamped.
+    desktop.set_monitors({monitors.front()});
+    ticks(3);
+    EXPECT_FALSE(windows().exists("stage-1-normal"));
+    EXPECT_TRUE(windows().exists("stage-0-normal"));
+    auto state = core().lock_state();
+    const auto& moved = state->overlays.overlays[1];
+    EXPECT_EQ(moved.display_id, display_id(1));
+    EXPECT_EQ(moved.x, 1000);  // kept
+    EXPECT_EQ(moved.y, 875 - 180);  // clamped into the primary's work area
+}
+
+TEST_F(StageHostTest, TopLayerAndLabelsSurviveDisplayChurn) {
+    place("a", display_id(1), 10, 10, true);
+    sync_all(*app, false);
+    ASSERT_TRUE(windows().exists("stage-0-top"));
+    EXPECT_TRUE(windows().window("stage-0-top")->spec.keep_above);
+    core().lock_state()->overlays.overlays[0].always_on_top = false;
+    sync_all(*app, false);
+    EXPECT_FALSE(windows().exists("stage-0-top"));
+    EXPECT_TRUE(windows().exists("stage-0-normal"));
+    core().lock_state()->overlays.overlays.clear();
+    sync_all(*app, false);
+    EXPECT_TRUE(windows().labels().empty());
+    EXPECT_TRUE(host->runtime_copy().empty());
+}
+
+TEST_F(StageHostTest, ClicksPassThroughExceptOverWhatThePageReported) {
+    setenv("TUMBLEBY_DEBUG_LOG", "", 1);
+    host = install_stage_host(*app, desktop.awareness());
+    unsetenv("TUMBLEBY_DEBUG_LOG");
+    place("a", display_id(1));
+    sync_all(*app, false);
+    host->set_hit_rects("stage-0-normal", {{"a", 100, 100, 180, 180}, {"ui:break", 600, 500, 200, 80}}, true);
+
+    desktop.set_pointer(platform::PointerState{150, 150, false});  // over the character, edit mode
+    testing::internal::CaptureStderr();
+    host->cursor_pass();
+    EXPECT_EQ(windows().window("stage-0-normal")->input,
+              platform::InputShape::only({{100, 100, 180, 180}, {600, 500, 200, 80}}));
+    desktop.set_pointer(platform::PointerState{1000, 150, false});
+    host->cursor_pass();
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(windows().window("stage-0-normal")->input, platform::InputShape::nowhere());
+    EXPECT_NE(logged.find("stage-0-normal: ignore_cursor_events=false"), std::string::npos);
+    EXPECT_NE(logged.find("stage-0-normal: ignore_cursor_events=true"), std::string::npos);
+
+    // Play mode after a change of state: the bubble's region survived the pruning.
+    core().lock_state()->overlays.mode = "play";
+    sync_all(*app, false);
+    desktop.set_pointer(platform::PointerState{650, 550, false});
+    host->cursor_pass();
+    EXPECT_EQ(windows().window("stage-0-normal")->input, platform::InputShape::only({{600, 500, 200, 80}}));
+}
+
+TEST_F(StageHostTest, AReloadedPageEndsAStaleDrag) {
+    place("a", display_id(1));
+    sync_all(*app, false);
+    host->set_drag_state("stage-0-normal", true);
+    EXPECT_TRUE(core().dragging.load());
+    host->stage_ready("stage-0-top");  // another stage: the drag goes on
+    EXPECT_TRUE(core().dragging.load());
+    host->stage_ready("stage-0-normal");
+    EXPECT_FALSE(core().dragging.load());
+}
+
+TEST_F(StageHostTest, PlatformsAreSentOnChangeOnly) {
+    place("a", display_id(1));
+    {
+        auto state = core().lock_state();
+        auto& o = state->overlays.overlays[0];
+        o.pet_mode = true;
+        o.source.character = json::Value{{"behaviors", json::Value::array({{{"type", "gravity"}}})}};
+    }
+    sync_all(*app, false);
+    platform::DesktopWindow term;
+    term.number = 0x400001;
+    term.x = 100;
+    term.y = 300;
+    term.width = 500;
+    term.height = 300;
+    platform::DesktopWindow other = term;
+    other.number = 0x500001;
+    other.x = 700;
+    other.y = 200;
+    desktop.set_windows({term, other});
+    host->tracker_pass();
+    auto sent = events("stage-0-normal", "tumbleby://platforms");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], R"([{"id":"4194305","x":100.0,"y":275.0,"width":500.0,"wx":100.0},)"
+                       R"({"id":"5242881","x":700.0,"y":175.0,"width":500.0,"wx":700.0}])");
+    host->tracker_pass();
+    EXPECT_EQ(events("stage-0-normal", "tumbleby://platforms").size(), 1u);
+    term.x = 150;
+    desktop.set_windows({term, other});
+    host->tracker_pass();
+    sent = events("stage-0-normal", "tumbleby://platforms");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[1].find(R"("wx":150.0)"), std::string::npos);
+    // Hidden: cleared once, then nothing.
+    core().lock_state()->manual_hidden = true;
+    sync_all(*app, false);
+    host->tracker_pass();
+    host->tracker_pass();
+    sent = events("stage-0-normal", "tumbleby://platforms");
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[2], "[]");
+    // A reloaded page gets its list again.
+    core().lock_state()->manual_hidden = false;
+    sync_all(*app, false);
+    host->tracker_pass();
+    host->stage_ready("stage-0-normal");
+    host->tracker_pass();
+    EXPECT_EQ(events("stage-0-normal", "tumbleby://platforms").size(), 5u);
+}
+
+TEST_F(StageHostTest, FullscreenHidesTheStagesAndLeavingShowsThem) {
+    place("a", display_id(1));
+    sync_all(*app, false);
+    desktop.set_fullscreen(true);
+    testing::internal::CaptureStderr();
+    ticks(2);
+    std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("fullscreen app: true"), std::string::npos);
+    EXPECT_NE(logged.find("auto-hide: overlays hidden (fullscreen)"), std::string::npos);
+    EXPECT_FALSE(windows().window("stage-0-normal")->visible);
+    EXPECT_TRUE(core().hidden.load());
+    auto env = events("stage-0-normal", "tumbleby://env");
+    ASSERT_EQ(env.size(), 1u);
+    EXPECT_EQ(env[0], R"({"idleMs":0,"battery":null,"onBattery":false,"fullscreenApp":true})");
+
+    desktop.set_fullscreen(false);
+    testing::internal::CaptureStderr();
+    ticks(2);
+    logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("auto-hide: overlays shown"), std::string::npos);
+    EXPECT_TRUE(windows().window("stage-0-normal")->visible);
+}
+
+TEST_F(StageHostTest, AMeetingApplicationRecordingHidesAndShowingForNowOverrides) {
+    place("a", display_id(1));
+    sync_all(*app, false);
+    desktop.set_recorders({{7, 4242, "us.zoom.Zoom", "zoom"}});
+    testing::internal::CaptureStderr();
+    ticks(3);
+    std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("microphone in use by a meeting app (Zoom)"), std::string::npos);
+    EXPECT_NE(logged.find("auto-hide: overlays hidden (meeting)"), std::string::npos);
+    EXPECT_TRUE(core().lock_state()->auto_hidden);
+
+    host->show_for_now();
+    EXPECT_FALSE(core().lock_state()->auto_hidden);
+    EXPECT_TRUE(host->autohide_copy().shown_in_meeting);
+
+    desktop.set_recorders({});
+    ticks(12);
+    EXPECT_FALSE(host->autohide_copy().meeting_detected);
+    EXPECT_EQ(host->autohide_copy().overridden, 0);
+}
+
+TEST_F(StageHostTest, EnvironmentEverySecondPassAndPowerAtMostEveryTenSeconds) {
+    ticks(4);
+    EXPECT_FALSE(host->last_env());  // no stage: no environment pass
+    place("a", display_id(1));
+    sync_all(*app, false);
+    desktop.set_power({true, 57.0});
+    ticks(12);
+    ASSERT_TRUE(host->last_env());
+    EXPECT_EQ(host->last_env()->battery, 57.0);
+    EXPECT_EQ(events("stage-0-normal", "tumbleby://env").size(), 6u);
+    EXPECT_EQ(desktop.power_reads(), 2);
+}
+
+}  // namespace
+}  // namespace tumbleby::stage
