@@ -18,6 +18,7 @@
 #include "base/runtime.h"
 #include "config/app_config.h"
 #include "core/deep_links.h"
+#include "platform/linux/awareness.h"
 #include "platform/linux/desktop.h"
 #include "platform/linux/desktop_services.h"
 #include "store/data_dir.h"
@@ -134,10 +135,14 @@ int run(std::span<const char* const> raw_args) {
     watch_stop_signals(slot);
     install_hooks(*app);
     const auto& identity = config->identity;
-    Running running = setup_app(*app, {*data_dir, format_app_version(identity.version_major, identity.version_minor,
-                                                                     identity.version_patch), args});
+    platform::linux_desktop::LinuxAwareness awareness;
+    Running running = setup_app(*app, {*data_dir,
+                                       format_app_version(identity.version_major, identity.version_minor,
+                                                          identity.version_patch),
+                                       args, awareness.awareness()});
     const int code = (*desktop)->loop().run();
     slot->store(nullptr);
+    running.stop_stage_threads();
     runtime.shutdown();
     app.reset();  // Core goes, its save channel closes and the save worker ends
     return code;

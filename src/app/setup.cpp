@@ -25,6 +25,11 @@ void install_hooks(App& app) {
     desktop.loop->set_run_event_handler([&app](platform::RunEvent& event) { on_run_event(app, event); });
 }
 
+void Running::stop_stage_threads() {
+    if (stage_host) stage_host->wake_cursor_loop();
+    stage_threads.clear();
+}
+
 std::string format_app_version(int major, int minor, int patch, std::string_view pre, std::string_view build) {
     std::string text = fmt::format("{}.{}.{}", major, minor, patch);
     if (!pre.empty()) text += fmt::format("-{}", pre);
@@ -74,6 +79,12 @@ Running setup_app(App& app, const SetupFacts& facts) {
         store::start_save_worker(app.runtime(), receiver, [weak = app.core_handle()](store::StoreKey key) {
             if (auto core = weak.lock()) core->save_store(key);
         }));
+
+    if (facts.awareness) {
+        running.stage_host = stage::install_stage_host(app, *facts.awareness);
+        running.stage_host->refresh_displays(*core.lock_state());
+        running.stage_threads = stage::start_stage_threads(running.stage_host);
+    }
 
     log("distribution: {}", kDistributionFlavor);
 

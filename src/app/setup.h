@@ -4,11 +4,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/named_thread.h"
 #include "core/app.h"
+#include "platform/awareness.h"
+#include "stage/host.h"
 
 namespace tumbleby {
 
@@ -20,11 +23,18 @@ struct SetupFacts {
     std::filesystem::path data_dir;
     std::string app_version;
     std::vector<std::string> args;  // every argument of the process, the program path first
+    // The desktop the stage windows follow; without it no stage thread starts (the harness).
+    std::optional<platform::Awareness> awareness;
 };
 
 // What set-up started and the caller keeps until the process ends.
 struct Running {
-    std::vector<NamedThread> threads;
+    std::vector<NamedThread> threads;  // the save worker: it ends only with Core
+    std::shared_ptr<stage::StageHost> stage_host;
+    std::vector<NamedThread> stage_threads;  // they end once Core's `quitting` is set
+
+    // Joins the stage threads; call after the exit sequence set `quitting`, before Core goes.
+    void stop_stage_threads();
 };
 
 // The setup hook: loads the stores into Core, starts the save worker, builds the tray,

@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     facilities.transport = &transport;
     App app(facilities, runtime);
     install_hooks(app);
-    Running running = setup_app(app, {data_dir, "0.0.0", {"stage_probe"}});
+    Running running = setup_app(app, {data_dir, "0.0.0", {"stage_probe"}, std::nullopt});
 
     platform::linux_desktop::LinuxAwareness awareness;
     auto host = stage::install_stage_host(app, awareness.awareness());

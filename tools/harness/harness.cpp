@@ -56,7 +56,7 @@ public:
         running = setup_app(*app, {options.data_dir,
                                    format_app_version(identity.version_major, identity.version_minor,
                                                       identity.version_patch),
-                                   options.args});
+                                   options.args, std::nullopt});
         settle();
     }
 
