@@ -1,7 +1,7 @@
 // The built-in catalogue: loaded once per page, it stands in for the web service's lists while the
 // service cannot be reached and is the source of every built-in character's definition.
 import { CATEGORIES, categoryName } from '../../shared/categories';
-import { oneStateDefinition, rebaseDefinition, type CharacterDefinition } from '../../shared/definitions';
+import { assetTypeForExtension, oneStateDefinition, rebaseDefinition, type CharacterDefinition } from '../../shared/definitions';
 import type { Language } from '../../shared/language';
 import { activeSeasonalEvent, SEASONAL_EVENTS, type SeasonalEvent } from '../../shared/seasonal';
 import { ApiError, isApiError } from '../api/client';
@@ -58,19 +58,8 @@ export function seedPath(file: string): string {
   return `seed/${file.replace(/^\/seed\//, '').replace(/^seed\//, '').replace(/^\//, '')}`;
 }
 
-export function animationType(assetType: string): string {
-  switch (assetType) {
-    case 'webm':
-    case 'mp4':
-      return 'video';
-    case 'svg':
-      return 'svg';
-    case 'frames':
-      return 'frames';
-    default:
-      return 'image';
-  }
-}
+/** The animation type that draws an asset type. */
+export const animationType = assetTypeForExtension;
 
 const localName = (entry: CatalogEntry, locale: Language) => (locale === 'tr' && entry.nameTr ? entry.nameTr : entry.name);
 const localDescription = (entry: CatalogEntry, locale: Language) =>
@@ -300,6 +289,19 @@ export async function withOfflineFallback<T>(
     }
   }
   return { data: await local(), offline: true };
+}
+
+/** The category list of the web service, or the catalogue's while the service is down. */
+export function categoriesWithFallback(
+  online: boolean | null,
+  remote: () => Promise<unknown>,
+  locale: Language,
+): Promise<{ data: CategoryRecord[]; offline: boolean }> {
+  return withOfflineFallback<CategoryRecord[]>(
+    online,
+    async () => ((await remote()) as { items?: CategoryRecord[] }).items ?? [],
+    async () => catalogCategories(await loadCatalog(), locale),
+  );
 }
 
 export const NOT_FOUND_MESSAGE = "We couldn't find that character.";

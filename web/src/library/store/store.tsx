@@ -17,8 +17,7 @@ import {
 import { confirmed, merged, readFavorites, toggled, writeFavorites, type FavoritesStore } from '../catalog/favorites';
 import { assetToGif, assetToSource, gifToSource, withDownloadFallback } from '../catalog/sources';
 import type { AssetDetail, AssetSummary, GifItem, OverlaySource } from '../catalog/types';
-import { translate, useI18n } from '../i18n';
-import { storedLocale } from '../i18n';
+import { storedLocale, translate, useI18n } from '../i18n';
 import { deviceAuthRetrySec, healthRetrySec, INITIAL_HISTORY, navigateAction, popRoute, pushRoute } from '../routes';
 import { useConfirm } from './confirm';
 import { useToasts } from './toasts';
@@ -62,7 +61,7 @@ export interface Store {
   gifDetail: GifItem | null;
   openGif: (gif: GifItem) => void;
   closeGif: () => void;
-  /** The view the page opened with before the native side is asked (for a scrolling reset). */
+  /** The scrolling main area; navigating scrolls it back to the top. */
   mainRef: { current: HTMLElement | null };
 }
 
@@ -84,7 +83,7 @@ function platformName(): string {
 }
 
 export function StoreProvider(props: { children?: ComponentChildren }) {
-  const { locale, setLocale, t } = useI18n();
+  const { locale, setLocale } = useI18n();
   const toasts = useToasts();
   const confirm = useConfirm();
   const [app, setAppState] = useState<StateSnapshot | null>(null);
@@ -105,6 +104,7 @@ export function StoreProvider(props: { children?: ComponentChildren }) {
   const live = useRef({ app, online, locale, replaceTarget, favorites });
   live.current = { app, online, locale, replaceTarget, favorites };
   const apiIds = useRef(new Map<string, string>());
+  const dropped = useRef<string | null>(null);
 
   const setApp = useCallback((next: StateSnapshot | null) => setAppState(next), []);
   const bumpData = useCallback(() => setDataVersion((value) => value + 1), []);
@@ -130,13 +130,18 @@ export function StoreProvider(props: { children?: ComponentChildren }) {
             await bridge.setAccount({ token: null, userId: null, email: null, username: null, isAnonymous: true });
             await refreshState();
           };
+          // Only the token still held is dropped, once: a late answer to a request made with an
+          // older token must not sign out the session that replaced it.
           const account = live.current.app?.account;
-          if (!account || account.isAnonymous) {
+          if (account?.token !== rejected || dropped.current === rejected) return;
+          if (account.isAnonymous) {
+            dropped.current = rejected;
             void signOut().catch(() => {});
             return;
           }
           setTimeout(() => {
-            if (live.current.app?.account?.token !== rejected) return;
+            if (live.current.app?.account?.token !== rejected || dropped.current === rejected) return;
+            dropped.current = rejected;
             void signOut()
               .then(() => toasts.info(translate(live.current.locale, 'account.sessionEnded')))
               .catch(() => {});
@@ -602,7 +607,6 @@ export function StoreProvider(props: { children?: ComponentChildren }) {
     closeGif: () => setGifDetail(null),
     mainRef,
   };
-  void t;
   return <StoreContext.Provider value={value}>{props.children}</StoreContext.Provider>;
 }
 

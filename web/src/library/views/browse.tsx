@@ -2,8 +2,8 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { errorText } from '../api/errors';
 import { trackSafe } from '../bridge/boot';
-import { browseCatalog, catalogCategories, loadCatalog, withOfflineFallback } from '../catalog/catalog';
-import type { AssetSummary, CategoryRecord, ListPage } from '../catalog/types';
+import { browseCatalog, categoriesWithFallback, withOfflineFallback } from '../catalog/catalog';
+import type { AssetSummary, ListPage } from '../catalog/types';
 import { useAsync } from '../helpers/use_async';
 import { useI18n } from '../i18n';
 import { useStore } from '../store/store';
@@ -25,15 +25,7 @@ const FRESH: ListState = { items: [], page: 0, hasMore: true, total: 0, offline:
 export default function BrowseView() {
   const { t, locale } = useI18n();
   const { route, online, api, dataVersion, navigate, mainRef } = useStore();
-  const categories = useAsync(
-    () =>
-      withOfflineFallback<CategoryRecord[]>(
-        online,
-        async () => ((await api.categories()) as { items: CategoryRecord[] }).items ?? [],
-        async () => catalogCategories(await loadCatalog(), locale),
-      ),
-    [online, locale, dataVersion],
-  );
+  const categories = useAsync(() => categoriesWithFallback(online, api.categories, locale), [online, locale, dataVersion]);
   const spec = browseRoute(route, locale, categories.data?.data);
   const [sort, setSort] = useState(spec.defaultSort);
   const [category, setCategory] = useState<string | null>(null);

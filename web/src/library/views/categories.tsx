@@ -2,8 +2,7 @@
 import { useEffect } from 'preact/hooks';
 import { errorText } from '../api/errors';
 import { trackSafe } from '../bridge/boot';
-import { catalogCategories, loadCatalog, withOfflineFallback } from '../catalog/catalog';
-import type { CategoryRecord } from '../catalog/types';
+import { categoriesWithFallback } from '../catalog/catalog';
 import { useAsync } from '../helpers/use_async';
 import { useI18n } from '../i18n';
 import { useStore } from '../store/store';
@@ -13,15 +12,7 @@ export default function CategoriesView() {
   const { t, locale } = useI18n();
   const { online, api, dataVersion, navigate } = useStore();
   useEffect(() => void trackSafe('discover_viewed', null, { section: 'categories' }), []);
-  const categories = useAsync(
-    () =>
-      withOfflineFallback<CategoryRecord[]>(
-        online,
-        async () => ((await api.categories()) as { items: CategoryRecord[] }).items ?? [],
-        async () => catalogCategories(await loadCatalog(), locale),
-      ),
-    [online, locale, dataVersion],
-  );
+  const categories = useAsync(() => categoriesWithFallback(online, api.categories, locale), [online, locale, dataVersion]);
   if (categories.error && !categories.data) {
     return (
       <EmptyState emoji="🗂️" title={t('browse.categoriesError')} body={errorText(categories.error, locale)} action={{ label: t('common.retry'), onClick: categories.reload }} />
