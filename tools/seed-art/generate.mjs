@@ -188,7 +188,7 @@ function describe(name, kind) {
 
 async function main() {
   await mkdir(out, { recursive: true });
-  for (const name of await readdir(out)) if (name.endsWith('.svg') || name === 'catalog.json') await rm(path.join(out, name));
+  for (const name of await readdir(out)) if (name.endsWith('.svg') || name === 'catalog.json' || name === '_preview.html') await rm(path.join(out, name));
   const files = new Map();
   const entries = [];
 
@@ -215,6 +215,11 @@ async function main() {
   }
 
   for (const [name, text] of [...files].sort(([a], [b]) => (a < b ? -1 : 1))) await writeFile(path.join(out, name), text);
+  const cells = [...files.keys()].sort().map((name) => `<figure><img src="${name}" alt=""><img class="dark" src="${name}" alt=""><figcaption>${name}</figcaption></figure>`);
+  await writeFile(
+    path.join(out, '_preview.html'),
+    `<!doctype html>\n<meta charset="utf-8">\n<title>Built-in sprites</title>\n<style>body{font:12px sans-serif;display:flex;flex-wrap:wrap;gap:8px}figure{margin:0;text-align:center}img{max-height:160px;padding:8px;background:repeating-conic-gradient(#eee 0 25%,#fff 0 50%) 0 0/16px 16px}img.dark{background:repeating-conic-gradient(#222 0 25%,#333 0 50%) 0 0/16px 16px}</style>\n${cells.join('\n')}\n`,
+  );
   await writeFile(path.join(out, 'catalog.json'), `${JSON.stringify({ version: 2, creator: CREATOR, entries }, null, 1)}\n`);
   console.log(`wrote ${entries.length} entries and ${files.size} sprites to ${out}`);
 }

@@ -75,6 +75,11 @@ function messageOf(error: unknown): string {
   return error instanceof Error ? error.message : typeof error === 'string' ? error : '';
 }
 
+interface DeviceSignIn {
+  token?: string;
+  user?: { id?: string; email?: string | null; username?: string | null; isAnonymous?: boolean; profile?: { username?: string | null } };
+}
+
 function platformName(): string {
   const agent = globalThis.navigator?.userAgent ?? '';
   if (/Macintosh|Mac OS X/.test(agent)) return 'macos';
@@ -251,10 +256,10 @@ export function StoreProvider(props: { children?: ComponentChildren }) {
         appVersion: app.appVersion ?? '',
         locale: globalThis.navigator?.language ?? locale,
       })
-      .then(async (answer: any) => {
-        const user = answer?.user ?? {};
+      .then(async (answer) => {
+        const { token: issued, user = {} } = (answer ?? {}) as DeviceSignIn;
         await bridge.setAccount({
-          token: answer?.token ?? null,
+          token: issued ?? null,
           userId: user.id ?? null,
           email: user.email ?? null,
           username: user.profile?.username ?? user.username ?? null,

@@ -15,7 +15,7 @@ import { useAsync } from '../helpers/use_async';
 import { useI18n } from '../i18n';
 import { DEV_WEB_BASE, useStore } from '../store/store';
 import { useToasts } from '../store/toasts';
-import { AddButton, FavoriteButton } from './parts/cards';
+import { AddButton } from './parts/cards';
 import { isInteractive, joinList, petAbilities } from './pet_abilities';
 
 const MAX_REPORT = 1_000;
@@ -217,7 +217,14 @@ export function DetailSheet(props: { asset: AssetSummary }) {
           <div class="detail-actions">
             <AddButton asset={full ?? asset} large />
             {store.replaceTarget ? <p class="sub">{t('detail.replacing', { name: store.replaceTarget.source?.name ?? '' })}</p> : null}
-            <FavoriteButton asset={asset} />
+            <button
+              type="button"
+              class={`button favorite ${store.isFavorite(asset) ? 'on' : ''}`}
+              aria-pressed={store.isFavorite(asset)}
+              onClick={() => store.toggleFavorite(asset)}
+            >
+              {t(store.isFavorite(asset) ? 'detail.saved' : 'detail.favorite')}
+            </button>
             <button type="button" class={`button like ${liked ? 'on' : ''}`} aria-pressed={liked === true} onClick={like}>
               {t('detail.like')} {likes ? likes : ''}
             </button>
