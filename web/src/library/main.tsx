@@ -1,39 +1,29 @@
 import { render } from 'preact';
-import { useEffect, useState } from 'preact/hooks';
-import { EVENTS } from '../bridge/events';
-import { PRODUCT_NAME } from '../shared/product';
-import { bridge, initBridge, listen } from './bridge/boot';
+import { initBridge } from './bridge/boot';
 import { installMediaFreeze } from './bridge/media_freeze';
+import { AppFrame } from './frame/app_frame';
+import { CrashBoundary } from './frame/crash_boundary';
 import { I18nProvider } from './i18n';
+import { ConfirmProvider } from './store/confirm';
+import { PalsProvider } from './store/pals';
+import { StoreProvider } from './store/store';
+import { ToastProvider } from './store/toasts';
 
-interface Snapshot {
-  appVersion?: string;
-}
-
-// Until the library frame exists the page shows the product and the version the native side
-// reports: asked for once at start, then kept in step with every state event.
-function App() {
-  const [app, setApp] = useState<Snapshot | null>(null);
-  useEffect(() => {
-    let stop: (() => void) | null = null;
-    let gone = false;
-    void listen<Snapshot>(EVENTS.state, setApp).then((unlisten) => {
-      if (gone) unlisten();
-      else stop = unlisten;
-    });
-    Promise.resolve()
-      .then(() => bridge.getState<Snapshot>())
-      .then(setApp, (error: unknown) => console.warn('get_state failed', error));
-    return () => {
-      gone = true;
-      stop?.();
-    };
-  }, []);
+export function LibraryPage() {
   return (
-    <main>
-      <h1>{PRODUCT_NAME}</h1>
-      {app?.appVersion ? <p class="app-version">{app.appVersion}</p> : null}
-    </main>
+    <CrashBoundary>
+      <I18nProvider>
+        <ToastProvider>
+          <ConfirmProvider>
+            <StoreProvider>
+              <PalsProvider>
+                <AppFrame />
+              </PalsProvider>
+            </StoreProvider>
+          </ConfirmProvider>
+        </ToastProvider>
+      </I18nProvider>
+    </CrashBoundary>
   );
 }
 
@@ -44,5 +34,10 @@ try {
   console.error('IPC bridge failed to start', error);
 }
 
+window.addEventListener('unhandledrejection', (event) => {
+  console.warn('Unhandled promise rejection', event.reason);
+  event.preventDefault();
+});
+
 const root = document.getElementById('app');
-if (root) render(<I18nProvider><App /></I18nProvider>, root);
+if (root) render(<LibraryPage />, root);

@@ -1,0 +1,53 @@
+// Back, search, the edit/play switch and the quick buttons for hiding and pausing everything.
+import { DEFAULT_SHORTCUTS } from '../../shared/defaults';
+import { shortcutText } from '../helpers/format';
+import { useI18n } from '../i18n';
+import { useStore } from '../store/store';
+import { useToasts } from '../store/toasts';
+import { quickControls } from './optimistic';
+import { SearchBox } from './search_box';
+
+export function TopBar() {
+  const { t } = useI18n();
+  const store = useStore();
+  const toasts = useToasts();
+  const { app, route, goBack } = store;
+  const controls = quickControls(store, toasts);
+  const mode = app?.mode ?? 'edit';
+  const shortcut = app?.settings?.shortcuts?.['toggleMode'] ?? DEFAULT_SHORTCUTS.toggleMode;
+  return (
+    <header class="top-bar">
+      {route !== 'home' ? (
+        <button type="button" class="back" aria-label={t('common.back')} onClick={goBack}>
+          ‹
+        </button>
+      ) : null}
+      <SearchBox />
+      <div class="mode-switch" role="radiogroup" aria-label={t('mode.aria')}>
+        {(['edit', 'play'] as const).map((value) => (
+          <button
+            key={value}
+            type="button"
+            role="radio"
+            aria-checked={mode === value}
+            class={mode === value ? 'on' : ''}
+            onClick={() => void controls.setMode(value)}
+          >
+            {t(`mode.${value}`)}
+          </button>
+        ))}
+        <span class="shortcut-hint" title={t('mode.switchHint', { shortcut: shortcutText(shortcut) })}>
+          {shortcutText(shortcut)}
+        </span>
+      </div>
+      <div class="quick" role="group" aria-label={t('topbar.quick')}>
+        <button type="button" class="button" aria-pressed={app?.hidden === true} title={t(app?.hidden ? 'topbar.showAll' : 'topbar.hideAll')} onClick={() => void controls.toggleHidden()}>
+          {t(app?.hidden ? 'topbar.show' : 'topbar.hide')}
+        </button>
+        <button type="button" class="button" aria-pressed={app?.allPaused === true} title={t(app?.allPaused ? 'topbar.resumeAll' : 'topbar.pauseAll')} onClick={() => void controls.togglePaused()}>
+          {t(app?.allPaused ? 'topbar.resume' : 'topbar.pause')}
+        </button>
+      </div>
+    </header>
+  );
+}

@@ -1,0 +1,42 @@
+// Which view draws which route. The frame looks views up here by the key `viewKeyOf` gives a
+// route; a view that is not built yet is a placeholder with its title, so its route, sidebar
+// item and navigation already work. To plug one in, replace its placeholder line with the view.
+import type { ComponentType } from 'preact';
+import type { PlacedCharacter } from '../store/types';
+import BrowseView from './browse';
+import CategoriesView from './categories';
+import FavoritesView from './favorites';
+import GifsView from './gifs';
+import HomeView from './home';
+import { PlaceholderView } from './placeholder';
+
+const placeholder = (route: string, titleKey: string): ComponentType =>
+  function Placeholder() {
+    return <PlaceholderView route={route} titleKey={titleKey} />;
+  };
+
+export const VIEWS: Readonly<Record<string, ComponentType>> = {
+  home: HomeView,
+  browse: BrowseView,
+  categories: CategoriesView,
+  favorites: FavoritesView,
+  gifs: GifsView,
+  // PLACEHOLDER: friends views ("pals", "pals:<id>").
+  pals: placeholder('pals', 'nav.pals'),
+  // PLACEHOLDER: on-screen view.
+  onscreen: placeholder('onscreen', 'nav.onScreen'),
+  // PLACEHOLDER: my characters view.
+  mine: placeholder('mine', 'nav.mine'),
+  // PLACEHOLDER: create view.
+  create: placeholder('create', 'nav.create'),
+  // PLACEHOLDER: settings view ("settings", "settings:<section>", including the account section).
+  settings: placeholder('settings', 'nav.settings'),
+  // PLACEHOLDER: reminders view.
+  reminders: placeholder('reminders', 'nav.reminders'),
+  // PLACEHOLDER: wallpapers view.
+  wallpapers: placeholder('wallpapers', 'nav.wallpapers'),
+};
+
+/** Drawn above every view while the store holds a countdown target.
+ *  PLACEHOLDER: the countdown editor; until it plugs in, nothing is drawn. */
+export const CountdownEditor: ComponentType<{ target: PlacedCharacter; onClose: () => void }> | null = null;

@@ -1,0 +1,188 @@
+import type { Page } from '@playwright/test';
+import { expect, test } from './fixtures';
+
+const API = 'http://api.tumbleby.test';
+
+async function openLibrary(
+  openPage: (file: string, prepare?: () => void) => Promise<Page>,
+  page: Page,
+  options: { state?: Record<string, unknown>; flags?: Record<string, boolean> } = {},
+) {
+  // The web service cannot be reached: every request to it fails at once.
+  await page.route(`${API}/**`, (route) => route.abort('internetdisconnected'));
+  await page.addInitScript(
+    ([state, flags]) => {
+      (window as unknown as { __prepare: unknown }).__prepare = { state, flags };
+    },
+    [options.state ?? {}, options.flags ?? {}] as const,
+  );
+  await openPage('index.html', () => {
+    const { state, flags } = (window as unknown as { __prepare: { state: Record<string, unknown>; flags: Record<string, boolean> } }).__prepare;
+    const fake = window.__TUMBLEBY_FAKE__;
+    fake.answer('get_state', {
+      mode: 'edit',
+      hidden: false,
+      allPaused: false,
+      overlays: [],
+      settings: { locale: 'en', theme: 'system', onboardingDone: true, apiBaseUrl: 'http://api.tumbleby.test' },
+      account: { token: null, userId: null, email: null, username: null, isAnonymous: true },
+      accountRev: 1,
+      installId: 'install-1',
+      appVersion: '0.3.16',
+      announcements: [],
+      ...state,
+    });
+    fake.answer('get_flags', flags);
+    fake.answer('add_overlay', { id: 'placed-1' });
+  });
+  await expect(page.locator('.sidebar')).toBeVisible();
+  return page;
+}
+
+const navigateEvent = (page: Page, view: unknown) =>
+  page.evaluate((payload) => window.__TUMBLEBY_FAKE__.emit('tumbleby://navigate', payload), { view });
+
+const catalogue = (page: Page) =>
+  page.evaluate(async () => (await (await fetch('/seed/catalog.json')).json()) as { entries: { slug: string; category: string; name: string }[] });
+
+test('the shell draws the frame and moves between views from the sidebar and back', async ({ openPage, page }) => {
+  await openLibrary(openPage, page);
+  await expect(page.locator('.status-bar .app-version')).toHaveText('0.3.16');
+  await expect(page.locator('.nav-item[data-route="home"]')).toHaveAttribute('aria-current', 'page');
+  await expect(page.locator('.top-bar .back')).toHaveCount(0);
+
+  await page.locator('.nav-item[data-route="trending"]').click();
+  await expect(page.locator('main')).toHaveAttribute('data-route', 'trending');
+  await expect(page.locator('.view.browse h1')).toHaveText('Trending');
+  await page.locator('.nav-item[data-route="categories"]').click();
+  await expect(page.locator('.tile')).not.toHaveCount(0);
+  await page.locator('.tile', { hasText: 'Animals' }).click();
+  await expect(page.locator('main')).toHaveAttribute('data-route', 'category:animals');
+  // A category route lights the categories item.
+  await expect(page.locator('.nav-item[data-route="categories"]')).toHaveAttribute('aria-current', 'page');
+
+  await page.locator('.top-bar .back').click();
+  await expect(page.locator('main')).toHaveAttribute('data-route', 'categories');
+  await page.locator('.top-bar .back').click();
+  await page.locator('.top-bar .back').click();
+  await expect(page.locator('main')).toHaveAttribute('data-route', 'home');
+  await expect(page.locator('.top-bar .back')).toHaveCount(0);
+
+  // Views not built yet answer their routes with a placeholder.
+  await page.locator('.nav-item[data-route="reminders"]').click();
+  await expect(page.locator('[data-placeholder="reminders"] h1')).toHaveText('Reminders');
+});
+
+test('the native side can ask for a view', async ({ openPage, page }) => {
+  await openLibrary(openPage, page);
+  const route = page.locator('main');
+  const cases: [unknown, string][] = [
+    ['search:cat', 'search:cat'],
+    ['plugins', 'search:cat'],
+    ['pals:abc', 'pals:abc'],
+    ['pals:a b', 'pals'],
+    ['settings:account', 'settings:account'],
+    [42, 'settings:account'],
+    ['category:funny', 'category:funny'],
+  ];
+  for (const [view, expected] of cases) {
+    await navigateEvent(page, view);
+    await expect(route, `after ${JSON.stringify(view)}`).toHaveAttribute('data-route', expected);
+  }
+  await expect(page.locator('.search-box input')).toHaveValue('');
+  await navigateEvent(page, 'search:cat');
+  await expect(page.locator('.search-box input')).toHaveValue('cat');
+  await expect(page.locator('.view.browse h1')).toHaveText('“cat”');
+});
+
+test('while the web service is unreachable, discover lists the built-in catalogue', async ({ openPage, page }) => {
+  await openLibrary(openPage, page);
+  const entries = (await catalogue(page)).entries;
+  await page.locator('.nav-item[data-route="discover"]').click();
+  await expect(page.locator('.view.browse .offline-pill')).toBeVisible();
+  await expect(page.locator('.view.browse .card:not(.placeholder)')).toHaveCount(Math.min(24, entries.length));
+
+  await navigateEvent(page, 'category:animals');
+  const animals = entries.filter((entry) => entry.category === 'animals');
+  await expect(page.locator('.view.browse .card:not(.placeholder)')).toHaveCount(animals.length);
+  await expect(page.locator('.view.browse .card-name')).toHaveText(
+    // Featured entries come first; the rest keep catalogue order.
+    await page.evaluate(
+      async (slugs) => {
+        const file = (await (await fetch('/seed/catalog.json')).json()) as { entries: { slug: string; name: string; featured?: boolean }[] };
+        const rows = slugs.map((slug) => file.entries.find((entry) => entry.slug === slug)!);
+        return [...rows.filter((row) => row.featured), ...rows.filter((row) => !row.featured)].map((row) => row.name);
+      },
+      animals.map((entry) => entry.slug),
+    ),
+  );
+
+  // A search through the top bar's box runs over the catalogue too.
+  await page.locator('.search-box input').fill('sleepy');
+  await page.locator('.search-box input').press('Enter');
+  await expect(page.locator('main')).toHaveAttribute('data-route', 'search:sleepy');
+  await expect(page.locator('.view.browse .card-name')).toHaveText(['Sleepy Cat']);
+});
+
+test('adding a built-in character sends its shipped definition and confirms with a toast', async ({ openPage, page }) => {
+  await openLibrary(openPage, page);
+  await navigateEvent(page, 'search:sleepy');
+  await page.locator('.card[data-slug="sleepy-cat"] .add-button').click();
+  await expect(page.locator('.toast-success')).toContainText('Sleepy Cat');
+  const calls = await page.evaluate(() => window.__TUMBLEBY_FAKE__.callsOf('add_overlay'));
+  expect(calls).toHaveLength(1);
+  const input = (calls[0]!.body as { input: { source: Record<string, unknown>; via: string } }).input;
+  expect(input.via).toBe('library');
+  expect(input.source).toMatchObject({ assetId: 'seed:sleepy-cat', slug: 'sleepy-cat', origin: 'builtin', thumbnailUrl: 'seed/cat-idle.svg' });
+  expect((input.source['character'] as { states: Record<string, { animation: { src: string } }> }).states['sleep']!.animation.src).toBe('seed/cat-sleep.svg');
+  // The state is asked for again after the add.
+  await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.callsOf('get_state').length)).toBeGreaterThan(1);
+});
+
+test('a failed add says why, in the page language', async ({ openPage, page }) => {
+  await openLibrary(openPage, page);
+  await page.evaluate(() => window.__TUMBLEBY_FAKE__.fail('add_overlay', 'No display found'));
+  await navigateEvent(page, 'search:sleepy');
+  await page.locator('.card[data-slug="sleepy-cat"] .add-button').click();
+  await expect(page.locator('.toast-error')).toHaveText(/Couldn't add Sleepy Cat: No display found\./);
+});
+
+test('flags switched off take their items out of the sidebar', async ({ openPage, page }) => {
+  await openLibrary(openPage, page, { flags: { wallpapers_enabled: false, social_enabled: false } });
+  await expect(page.locator('.nav-item[data-route="reminders"]')).toBeVisible();
+  await expect(page.locator('.nav-item[data-route="wallpapers"]')).toHaveCount(0);
+  await expect(page.locator('.nav-item[data-route="pals"]')).toHaveCount(0);
+});
+
+test('the detail sheet of a built-in opens from a card and shows what the character does', async ({ openPage, page }) => {
+  await openLibrary(openPage, page);
+  await navigateEvent(page, 'search:sleepy');
+  await page.locator('.card[data-slug="sleepy-cat"] .card-name').click();
+  const sheet = page.locator('.detail-sheet');
+  await expect(sheet.locator('.detail-info h2')).toHaveText('Sleepy Cat');
+  await expect(sheet.locator('.pet')).toContainText('Interactive pet');
+  await expect(sheet.locator('.pet')).toContainText('naps');
+  await sheet.locator('.chip', { hasText: 'Sleeping' }).click();
+  await expect(sheet.locator('.detail-preview img')).toHaveAttribute('src', '/seed/cat-sleep.svg');
+  await page.keyboard.press('Escape');
+  await expect(sheet).toHaveCount(0);
+});
+
+test('a state event with the same account revision keeps the token the page holds', async ({ openPage, page }) => {
+  await openLibrary(openPage, page, { state: { account: { token: 'tok', userId: 'u', email: null, username: 'ada', isAnonymous: false } } });
+  await expect(page.locator('.account-name')).toHaveText('ada');
+  await page.evaluate(() =>
+    window.__TUMBLEBY_FAKE__.emit('tumbleby://state', {
+      mode: 'play',
+      overlays: [],
+      settings: { locale: 'en', onboardingDone: true, apiBaseUrl: 'http://api.tumbleby.test' },
+      account: { token: null, userId: 'u', email: null, username: 'ada', isAnonymous: false },
+      accountRev: 1,
+      appVersion: '0.3.16',
+    }),
+  );
+  await expect(page.locator('.status-bar')).toContainText('Play mode');
+  // Still registered: the token was kept, so the chip still shows the signed-in hint.
+  await expect(page.locator('.account-hint')).toHaveText('Signed in');
+  expect(await page.evaluate(() => window.__TUMBLEBY_FAKE__.callsOf('get_state').length)).toBe(1);
+});
