@@ -1,0 +1,44 @@
+// Sizes and limits of the snow canvas: how many flakes a stage of a given size gets, how big
+// the canvas backing may be, and the frame rates it may ask for.
+
+export const FLAKE_BASE = { light: 170, normal: 340, heavy: 580 } as const;
+export const MAX_FLAKES = 700;
+export const MAX_BITS = 700;
+export const SNOW_FPS = { normal: 30, saving: 15, burst: 60 } as const;
+const MAX_PIXEL_RATIO = 1.25;
+
+export function flakeCount(width: number, height: number, base: number): { count: number; scale: number } {
+  const area = Math.max(0, width) * Math.max(0, height);
+  const ratio = Math.min(2, area / (1920 * 1080));
+  const count = area === 0 ? 0 : Math.min(MAX_FLAKES, Math.max(0, Math.round(base * Math.max(0.35, ratio))));
+  const scale = Math.min(1.15, Math.max(0.55, Math.sqrt(ratio)));
+  return { count, scale };
+}
+
+/** The canvas backing size for a CSS size: at most 1.25 device pixels per CSS pixel. */
+export function backingSize(cssWidth: number, cssHeight: number, devicePixelRatio: number): { width: number; height: number; ratio: number } {
+  const ratio = Math.min(devicePixelRatio > 0 ? devicePixelRatio : 1, MAX_PIXEL_RATIO);
+  return { width: Math.max(1, Math.round(cssWidth * ratio)), height: Math.max(1, Math.round(cssHeight * ratio)), ratio };
+}
+
+/** How many loose particles of a burst still fit. */
+export function bitsRoom(flying: number, wanted: number): number {
+  return Math.max(0, Math.min(wanted, MAX_BITS - flying));
+}
+
+export function snowFrameInterval(lowPower: boolean, bitsFlying: boolean): number {
+  if (bitsFlying) return 1000 / SNOW_FPS.burst;
+  return 1000 / (lowPower ? SNOW_FPS.saving : SNOW_FPS.normal);
+}
+
+/** The published Mulberry32 generator: piles drawn from one seed keep their look. */
+export function mulberry32(seed: number): () => number {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
