@@ -1,9 +1,11 @@
 // Every scene of the stage page, registered once on the host.
 import type { StageHost } from '../stage/host';
 import { ReminderBubbles } from './reminder_bubble';
+import { DecorationMoments } from './decor_moments';
 import { MomentOfSilence } from './silence';
 
 export function registerScenes(host: StageHost): void {
   host.scenes.register(new ReminderBubbles());
   host.scenes.register(new MomentOfSilence());
+  host.scenes.register(new DecorationMoments());
 }
