@@ -1,6 +1,7 @@
 // Every scene of the stage page, registered once on the host.
 import type { StageHost } from '../stage/host';
 import { ReminderBubbles } from './reminder_bubble';
+import { CountdownEvents } from './countdown_board';
 import { DecorationMoments } from './decor_moments';
 import { MomentOfSilence } from './silence';
 
@@ -8,4 +9,5 @@ export function registerScenes(host: StageHost): void {
   host.scenes.register(new ReminderBubbles());
   host.scenes.register(new MomentOfSilence());
   host.scenes.register(new DecorationMoments());
+  host.scenes.register(new CountdownEvents());
 }
