@@ -26,9 +26,11 @@ const PAL = {
 
 type Rect = { id: string; x: number; y: number; width: number; height: number };
 
-async function openStage(page: Page): Promise<void> {
+async function openStage(openPage: (file: string, prepare?: () => void) => Promise<Page>, page: Page): Promise<void> {
   await page.setViewportSize({ width: 800, height: 600 });
-  await page.clock.install({ time: PAGE_START });
+  await openPage('stage.html', () => {
+    window.__TUMBLEBY_FAKE__.answer('stage_ready', { label: 'stage-0-top', displayId: 'display-0', layer: 'top', mode: 'play', overlays: [] });
+  });
   await page.clock.pauseAt(new Date(PAGE_START.getTime() + 1000));
   await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.listenerCount('tumbleby://break-reminder'))).toBe(1);
   await page.evaluate(
@@ -48,10 +50,7 @@ test('a break reminder shows its texts over the character, takes the mouse as "u
   openPage,
   page,
 }) => {
-  await openPage('stage.html', () => {
-    window.__TUMBLEBY_FAKE__.answer('stage_ready', { label: 'stage-0-top', displayId: 'display-0', layer: 'top', mode: 'play', overlays: [] });
-  });
-  await openStage(page);
+  await openStage(openPage, page);
   await page.evaluate(() =>
     window.__TUMBLEBY_FAKE__.emit('tumbleby://break-reminder', {
       id: 'break:water',
@@ -104,10 +103,7 @@ test('snoozing a reminder offers four chips and sends the chosen minutes; the ne
   openPage,
   page,
 }) => {
-  await openPage('stage.html', () => {
-    window.__TUMBLEBY_FAKE__.answer('stage_ready', { label: 'stage-0-top', displayId: 'display-0', layer: 'top', mode: 'play', overlays: [] });
-  });
-  await openStage(page);
+  await openStage(openPage, page);
   const reminder = (id: string, kind: string) => ({ id, kind, title: `T ${id}`, text: `X ${id}`, okLabel: 'OK', snoozeLabel: 'Snooze', snoozeMin: 10 });
   await page.evaluate((list) => list.forEach((p) => window.__TUMBLEBY_FAKE__.emit('tumbleby://break-reminder', p)), [
     reminder('break:eyes', 'eyes'),

@@ -19,18 +19,7 @@ import {
   sparDecision,
   sparPair,
 } from '../../src/stage/scenes/stick_rules';
-
-/** Mulberry32: a seeded stream of draws in [0, 1). */
-function seeded(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+import { mulberry32 as seeded } from '../../src/stage/scenes/snow_rules';
 
 const draws = (...values: number[]) => {
   let i = 0;
