@@ -128,12 +128,12 @@ export class ReminderBubbles implements StageScene {
 
   onEvent(name: string, payload: unknown, host: StageHost): void {
     if (name !== EVENTS.breakReminder) return;
-    this.host = host;
     const parsed = parsePayload(payload);
     if (parsed) this.queueReminder(parsed, host);
   }
 
   queueReminder(payload: BubblePayload, host: StageHost): void {
+    this.host = host;
     if (this.open?.payload.id === payload.id || this.queue.some((queued) => queued.id === payload.id)) return;
     if (this.open) {
       this.queue.push(payload);
