@@ -8,6 +8,7 @@ import CategoriesView from './categories';
 import FavoritesView from './favorites';
 import GifsView from './gifs';
 import HomeView from './home';
+import OnScreenView from './onscreen';
 import { PlaceholderView } from './placeholder';
 
 const placeholder = (route: string, titleKey: string): ComponentType =>
@@ -23,8 +24,7 @@ export const VIEWS: Readonly<Record<string, ComponentType>> = {
   gifs: GifsView,
   // PLACEHOLDER: friends views ("pals", "pals:<id>").
   pals: placeholder('pals', 'nav.pals'),
-  // PLACEHOLDER: on-screen view.
-  onscreen: placeholder('onscreen', 'nav.onScreen'),
+  onscreen: OnScreenView,
   // PLACEHOLDER: my characters view.
   mine: placeholder('mine', 'nav.mine'),
   // PLACEHOLDER: create view.

@@ -1,0 +1,139 @@
+import type { Page } from '@playwright/test';
+import { expect, test } from './fixtures';
+
+const API = 'http://api.tumbleby.test';
+
+const definition = (id: string) => ({
+  id,
+  name: id,
+  width: 100,
+  height: 100,
+  defaultState: 'idle',
+  states: { idle: { animation: { type: 'image', src: `/seed/${id}.svg` } } },
+  behaviors: [],
+});
+
+const placed = (id: string, name: string, extra: Record<string, unknown> = {}) => ({
+  id,
+  source: { assetId: `seed:${id}`, slug: id, name, assetType: 'svg', origin: 'builtin', character: definition(id), motionPreset: null, thumbnailUrl: null, width: 100, height: 100 },
+  displayId: 'display-1',
+  x: 100,
+  y: 200,
+  size: 180,
+  opacity: 1,
+  speed: 1,
+  mirror: false,
+  paused: false,
+  clickThrough: false,
+  locked: false,
+  alwaysOnTop: true,
+  petMode: false,
+  ...extra,
+});
+
+interface Prepare {
+  state: Record<string, unknown>;
+  answers: Record<string, unknown>;
+  failures: Record<string, string>;
+}
+
+async function openLibrary(page: Page, openPage: (file: string, prepare?: () => void) => Promise<Page>, prepare: Partial<Prepare> = {}) {
+  await page.route(`${API}/**`, (route) => route.abort('internetdisconnected'));
+  await page.addInitScript((given) => ((window as unknown as { __prepare: unknown }).__prepare = given), {
+    state: prepare.state ?? {},
+    answers: prepare.answers ?? {},
+    failures: prepare.failures ?? {},
+  });
+  await openPage('index.html', () => {
+    const given = (window as unknown as { __prepare: Prepare }).__prepare;
+    const fake = window.__TUMBLEBY_FAKE__;
+    fake.answer('get_state', {
+      mode: 'edit',
+      overlays: [],
+      displays: [{ id: 'display-1', name: 'Built-in', primary: true, workArea: { x: 0, y: 0, width: 1920, height: 1080 } }],
+      settings: { locale: 'en', theme: 'system', onboardingDone: true, apiBaseUrl: 'http://api.tumbleby.test' },
+      account: { token: null, userId: null, email: null, username: null, isAnonymous: true },
+      appVersion: '0.3.16',
+      announcements: [],
+      ...given.state,
+    });
+    fake.answer('get_flags', {});
+    for (const [command, value] of Object.entries(given.answers)) fake.answer(command, value);
+    for (const [command, text] of Object.entries(given.failures)) fake.fail(command, text);
+  });
+  await expect(page.locator('.sidebar')).toBeVisible();
+}
+
+const callsOf = (page: Page, command: string) =>
+  page.evaluate((name) => window.__TUMBLEBY_FAKE__.callsOf(name).map((call) => call.body), command);
+
+const show = (page: Page, view: string) =>
+  page.evaluate((payload) => window.__TUMBLEBY_FAKE__.emit('tumbleby://navigate', payload), { view });
+
+test.describe('on-screen view', () => {
+  test('lists the placed characters and sends each change as one patch', async ({ openPage, page }) => {
+    await openLibrary(page, openPage, { state: { overlays: [placed('p1', 'Pip'), placed('p2', 'Moss', { speed: 1.25, paused: true })] } });
+    await show(page, 'onscreen');
+    const rows = page.locator('.onscreen-row');
+    await expect(rows).toHaveCount(2);
+    await expect(rows.locator('.onscreen-name')).toHaveText(['Pip', 'Moss']);
+    await expect(page.locator('.view.onscreen .sub')).toHaveText('2 characters on your screen');
+    // A speed that is not offered shows as 1×.
+    await expect(rows.nth(1).locator('[data-speed="1"]')).toHaveAttribute('aria-checked', 'true');
+    await expect(rows.nth(1).locator('[data-field="paused"]')).toHaveText('Paused');
+
+    const cases: [row: number, field: string, patch: Record<string, unknown>][] = [
+      [0, 'mirror', { mirror: true }],
+      [1, 'paused', { paused: false }],
+      [0, 'alwaysOnTop', { alwaysOnTop: false }],
+      [1, 'locked', { locked: true }],
+    ];
+    for (const [row, field, patch] of cases) await rows.nth(row).locator(`[data-field="${field}"]`).click();
+    await rows.nth(0).locator('[data-speed="2"]').click();
+    const ids = ['p1', 'p2', 'p1', 'p2'];
+    await expect.poll(() => callsOf(page, 'update_overlay')).toEqual([
+      ...cases.map(([, , patch], index) => ({ id: ids[index], patch })),
+      { id: 'p1', patch: { speed: 2 } },
+    ]);
+    await expect(rows.nth(0).locator('[data-field="mirror"]')).toHaveAttribute('aria-pressed', 'true');
+  });
+
+  test('a refused change is put back and the native message shown', async ({ openPage, page }) => {
+    await openLibrary(page, openPage, {
+      state: { overlays: [placed('p1', 'Pip')] },
+      failures: { update_overlay: 'The character is gone' },
+    });
+    await show(page, 'onscreen');
+    const toggle = page.locator('.onscreen-row [data-field="clickThrough"]');
+    await toggle.click();
+    await expect(page.locator('.toast')).toContainText('The character is gone');
+    await expect(toggle).toHaveAttribute('aria-pressed', 'false');
+    expect(await callsOf(page, 'update_overlay')).toEqual([{ id: 'p1', patch: { clickThrough: true } }]);
+  });
+
+  test('a released slider sends its final value; duplicate, remove and remove all reach the native side', async ({ openPage, page }) => {
+    await openLibrary(page, openPage, { state: { overlays: [placed('p1', 'Pip')] } });
+    await show(page, 'onscreen');
+    const size = page.locator('.onscreen-row input[name="size"]');
+    await size.fill('300');
+    await expect.poll(() => callsOf(page, 'update_overlay')).toEqual([{ id: 'p1', patch: { size: 300 } }]);
+    await expect(page.locator('.onscreen-row output').first()).toHaveText('300 px');
+
+    await page.locator('.onscreen-row .duplicate').click();
+    await page.locator('.onscreen-row .remove').click();
+    await expect.poll(() => callsOf(page, 'duplicate_overlay')).toEqual([{ id: 'p1' }]);
+    await expect.poll(() => callsOf(page, 'remove_overlay')).toEqual([{ id: 'p1' }]);
+
+    await page.locator('.remove-all').click();
+    await page.locator('.dialog .button.danger').click();
+    await expect.poll(async () => (await callsOf(page, 'remove_all_overlays')).length).toBe(1);
+  });
+
+  test('an empty screen offers to find a character', async ({ openPage, page }) => {
+    await openLibrary(page, openPage);
+    await show(page, 'onscreen');
+    await expect(page.locator('.view.onscreen .sub')).toHaveText('Nothing on your screen yet');
+    await page.locator('.view.onscreen .empty-state button').click();
+    await expect(page.locator('main')).toHaveAttribute('data-route', 'home');
+  });
+});
