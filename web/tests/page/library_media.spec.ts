@@ -137,3 +137,114 @@ test.describe('on-screen view', () => {
     await expect(page.locator('main')).toHaveAttribute('data-route', 'home');
   });
 });
+
+const localAsset = (id: string, name: string, extra: Record<string, unknown> = {}) => ({
+  id,
+  name,
+  path: `/home/me/.local/share/tumbleby/library/${id}.gif`,
+  assetType: 'gif',
+  fileSize: 2_621_440,
+  width: 120,
+  height: 80,
+  motionPreset: null,
+  frames: null,
+  fps: null,
+  createdAt: '2026-12-18T09:00:00Z',
+  ...extra,
+});
+
+test.describe('my characters and create views', () => {
+  test('lists the imported files, renames and deletes them', async ({ openPage, page }) => {
+    await openLibrary(page, openPage, {
+      answers: {
+        list_local_assets: [localAsset('a1', 'Dancing cat'), localAsset('a2', 'Walk', { assetType: 'frames', frames: ['/f/1.png', '/f/2.png', '/f/3.png'] })],
+        update_local_asset: { ...localAsset('a1', 'Cat'), name: 'Cat' },
+      },
+    });
+    await show(page, 'mine');
+    const cards = page.locator('.mine-card.local');
+    await expect(cards).toHaveCount(2);
+    await expect(cards.nth(0).locator('.badge')).toHaveText('GIF');
+    await expect(cards.nth(1).locator('.badge')).toHaveText('3 frames');
+    await expect(cards.nth(0).locator('.card-meta')).toHaveText('2.5 MB · 1h ago');
+
+    await cards.nth(0).locator('.rename').click();
+    const field = cards.nth(0).locator('.mine-rename');
+    await field.fill('  Cat  ');
+    await field.press('Enter');
+    await expect(cards.nth(0).locator('.mine-name strong')).toHaveText('Cat');
+    expect(await callsOf(page, 'update_local_asset')).toEqual([{ id: 'a1', patch: { name: 'Cat' } }]);
+
+    await cards.nth(1).locator('.delete').click();
+    await page.locator('.dialog .button.danger').click();
+    await expect(cards).toHaveCount(1);
+    expect(await callsOf(page, 'delete_local_asset')).toEqual([{ id: 'a2' }]);
+  });
+
+  test('a refused rename keeps the field open and shows why', async ({ openPage, page }) => {
+    await openLibrary(page, openPage, {
+      answers: { list_local_assets: [localAsset('a1', 'Dancing cat')] },
+      failures: { update_local_asset: 'The library is read-only' },
+    });
+    await show(page, 'mine');
+    await page.locator('.mine-card .rename').click();
+    await page.locator('.mine-rename').fill('Cat');
+    await page.locator('.mine-rename').press('Enter');
+    await expect(page.locator('.toast')).toContainText('The library is read-only');
+    await expect(page.locator('.mine-rename')).toBeVisible();
+  });
+
+  test('an empty library leads to create, which imports a picked file and puts it on the screen', async ({ openPage, page }) => {
+    await openLibrary(page, openPage, {
+      state: { displays: [{ id: 'display-1', name: 'Main', primary: true, workArea: { x: 0, y: 0, width: 1440, height: 900 } }] },
+      answers: {
+        list_local_assets: [],
+        import_local_file: localAsset('n1', 'party'),
+        update_local_asset: localAsset('n1', 'party'),
+        add_overlay: { id: 'placed-9' },
+      },
+    });
+    await show(page, 'mine');
+    await page.locator('.view.mine .empty-state button').click();
+    await expect(page.locator('main')).toHaveAttribute('data-route', 'create');
+    await page.evaluate(() => (window.__TUMBLEBY_FAKE__.dialogResult = '/home/me/party.gif'));
+    await page.locator('.choose-file').click();
+    await expect(page.locator('.view.create')).toHaveAttribute('data-step', 'preview');
+    expect(await callsOf(page, 'import_local_file')).toEqual([{ path: '/home/me/party.gif' }]);
+    expect(await page.evaluate(() => window.__TUMBLEBY_FAKE__.dialogs.map((dialog) => dialog.filters?.[0]?.extensions))).toEqual([
+      ['gif', 'png', 'apng', 'webp', 'jpg', 'jpeg', 'webm', 'mp4'],
+    ]);
+
+    await page.locator('.create-nav .next').click();
+    await page.locator('[data-size="medium"]').click();
+    await page.locator('.create-nav .next').click();
+    await page.locator('[data-cell="left"]').click();
+    await page.locator('.create-position .add').click();
+    await expect(page.locator('.view.create')).toHaveAttribute('data-step', 'done');
+    const [added] = (await callsOf(page, 'add_overlay')) as { input: Record<string, unknown> }[];
+    expect(added!.input).toMatchObject({ via: 'create', size: 180, position: { x: 40, y: 360 }, displayId: 'display-1' });
+    expect((added!.input['source'] as { assetId: string }).assetId).toBe('local:n1');
+  });
+
+  test('dropped and picked files: unsupported ones are refused, frames go in natural order', async ({ openPage, page }) => {
+    await openLibrary(page, openPage, {
+      answers: { import_local_file: localAsset('n1', 'party'), import_local_frames: localAsset('n2', 'walk', { assetType: 'frames', frames: ['/a.png', '/b.png'] }) },
+    });
+    await show(page, 'create');
+    await expect(page.locator('.view.create')).toHaveAttribute('data-step', 'upload');
+    await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.dropHandlerCount())).toBe(1);
+    await page.evaluate(() => window.__TUMBLEBY_FAKE__.drop({ type: 'drop', paths: ['/home/me/notes.txt'] }));
+    await expect(page.locator('.toast-error')).toContainText("This file type isn't supported.");
+
+    await page.evaluate(() => (window.__TUMBLEBY_FAKE__.dialogResult = ['/f/walk_10.png']));
+    await page.locator('.create-card.frames').click();
+    await expect(page.locator('.toast-info')).toContainText('Pick at least two pictures');
+    expect(await callsOf(page, 'import_local_frames')).toEqual([]);
+
+    await page.evaluate(() => (window.__TUMBLEBY_FAKE__.dialogResult = ['/f/walk_10.png', '/f/walk_02.png', '/f/walk_1.png']));
+    await page.locator('.create-card.frames').click();
+    await expect(page.locator('.view.create')).toHaveAttribute('data-step', 'preview');
+    expect(await callsOf(page, 'import_local_frames')).toEqual([{ paths: ['/f/walk_1.png', '/f/walk_02.png', '/f/walk_10.png'], name: 'walk', fps: 12 }]);
+    expect(await callsOf(page, 'import_local_file')).toEqual([]);
+  });
+});

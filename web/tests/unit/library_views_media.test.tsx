@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { framesName, importablePaths, miniatureBox, naturalOrder, placementFor } from '../../src/library/views/create_steps';
 import { createPatchBatch, speedChoice, type BatchTimers, type Patch } from '../../src/library/views/patch_batch';
 
 /** Timers that run only when the test moves the clock. */
@@ -60,5 +61,49 @@ describe('the patch batch of a placed character', () => {
   it('shows a stored speed that is not offered as 1', () => {
     const cases: [unknown, number][] = [[0.5, 0.5], [2, 2], [1.25, 1], [undefined, 1], ['2', 1]];
     for (const [stored, shown] of cases) expect(speedChoice(stored)).toBe(shown);
+  });
+});
+
+
+describe('turning files into a character', () => {
+  it('takes only media files and blobs', () => {
+    expect(importablePaths(['/a/notes.txt', '/a/cat.GIF', 'blob:http://x/1', '/a/clip.mp4?x=1', '/a/noext'])).toEqual([
+      '/a/cat.GIF',
+      'blob:http://x/1',
+      '/a/clip.mp4?x=1',
+    ]);
+  });
+
+  it('orders frames by the numbers in their names and names the animation after the first', () => {
+    const picked = Array.from({ length: 12 }, (_, index) => `/f/frame ${12 - index}.png`);
+    expect(naturalOrder(picked).slice(0, 3)).toEqual(['/f/frame 1.png', '/f/frame 2.png', '/f/frame 3.png']);
+    const cases: [string, string][] = [
+      ['/f/walk_01.png', 'walk'],
+      ['/f/walk-7.webp', 'walk'],
+      ['/f/jump 003.png', 'jump'],
+      ['C:\\f\\run2.png', 'run'],
+      ['/f/0001.png', 'My animation'],
+    ];
+    for (const [path, name] of cases) expect(framesName(path, 'My animation')).toBe(name);
+  });
+
+  it('places the edge middles on the primary work area and the rest by name', () => {
+    const display = { id: 'display-1', workArea: { width: 1440, height: 900 } };
+    const cases: [Parameters<typeof placementFor>[0], ReturnType<typeof placementFor>][] = [
+      ['left', { position: { x: 40, y: 360 }, displayId: 'display-1' }],
+      ['right', { position: { x: 1220, y: 360 }, displayId: 'display-1' }],
+      ['top', { position: { x: 630, y: 40 }, displayId: 'display-1' }],
+      ['bottom', { position: { x: 630, y: 680 }, displayId: 'display-1' }],
+      ['top-left', { position: 'top-left' }],
+      ['center', { position: 'center' }],
+    ];
+    for (const [cell, placement] of cases) expect(placementFor(cell, 180, display)).toEqual(placement);
+    expect(placementFor('left', 180, null)).toEqual({ position: 'center' });
+  });
+
+  it('draws the miniature box by the picture ratio', () => {
+    expect(miniatureBox(180, 2, 0.5)).toEqual({ width: 90, height: 45 });
+    expect(miniatureBox(180, 0.5, 0.5)).toEqual({ width: 45, height: 90 });
+    expect(miniatureBox(180, null, 0.5)).toEqual({ width: 90, height: 90 });
   });
 });

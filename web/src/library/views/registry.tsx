@@ -6,8 +6,10 @@ import type { PlacedCharacter } from '../store/types';
 import BrowseView from './browse';
 import CategoriesView from './categories';
 import FavoritesView from './favorites';
+import CreateView from './create';
 import GifsView from './gifs';
 import HomeView from './home';
+import MineView from './mine';
 import OnScreenView from './onscreen';
 import { PlaceholderView } from './placeholder';
 
@@ -25,10 +27,8 @@ export const VIEWS: Readonly<Record<string, ComponentType>> = {
   // PLACEHOLDER: friends views ("pals", "pals:<id>").
   pals: placeholder('pals', 'nav.pals'),
   onscreen: OnScreenView,
-  // PLACEHOLDER: my characters view.
-  mine: placeholder('mine', 'nav.mine'),
-  // PLACEHOLDER: create view.
-  create: placeholder('create', 'nav.create'),
+  mine: MineView,
+  create: CreateView,
   // PLACEHOLDER: settings view ("settings", "settings:<section>", including the account section).
   settings: placeholder('settings', 'nav.settings'),
   // PLACEHOLDER: reminders view.
