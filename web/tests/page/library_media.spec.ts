@@ -248,3 +248,76 @@ test.describe('my characters and create views', () => {
     expect(await callsOf(page, 'import_local_file')).toEqual([]);
   });
 });
+
+const wallpaper = (id: string, season: string, times: string[], version = 1) => ({
+  id,
+  name: { en: `Wall ${id}`, tr: `Duvar ${id}` },
+  season,
+  times,
+  thumbs: Object.fromEntries(times.map((time) => [time, `https://cdn.tumbleby.test/wp/${id}-${time}-thumb.jpg`])),
+  version,
+});
+
+test.describe('wallpapers view', () => {
+  const WALLPAPERS = [wallpaper('snow', 'winter', ['dawn', 'day', 'night'], 3), wallpaper('lake', 'winter', ['night']), wallpaper('beach', 'summer', ['day'])];
+
+  async function openWallpapers(page: Page, openPage: (file: string, prepare?: () => void) => Promise<Page>, prepare: Partial<Prepare> = {}, answer: unknown = { wallpapers: WALLPAPERS }) {
+    await openLibrary(page, openPage, prepare);
+    await page.route(`${API}/**/wallpapers`, (route) =>
+      answer === null ? route.abort('internetdisconnected') : route.fulfill({ json: answer }),
+    );
+    await page.route('https://cdn.tumbleby.test/**', (route) => route.fulfill({ status: 404 }));
+    await show(page, 'wallpapers');
+  }
+
+  test('applies a scene at a chosen time of day through wallpaper_apply', async ({ openPage, page }) => {
+    await openWallpapers(page, openPage);
+    // The page's clock stands at 10:00 on 18 December: winter, daytime.
+    await expect(page.locator('.now-is')).toHaveText("It's Day now");
+    await expect(page.locator('select[name="collection"]')).toHaveValue('winter');
+    const cards = page.locator('.wallpaper-card');
+    await expect(cards).toHaveCount(2);
+    await expect(cards.nth(0).locator('img')).toHaveAttribute('src', /snow-day-thumb\.jpg$/);
+    // Without a daytime picture the card shows the first one it has.
+    await expect(cards.nth(1).locator('img')).toHaveAttribute('src', /lake-night-thumb\.jpg$/);
+
+    await cards.nth(0).click();
+    const sheet = page.locator('.wallpaper-sheet');
+    await expect(sheet.locator('input[name="cycle"]')).toBeChecked();
+    await sheet.locator('[data-time="night"]').click();
+    await expect(sheet.locator('input[name="cycle"]')).not.toBeChecked();
+    await sheet.locator('.apply').click();
+    await expect(page.locator('.toast')).toContainText('Wall snow is your desktop picture');
+    await expect(sheet).toHaveCount(0);
+    expect(await callsOf(page, 'wallpaper_apply')).toEqual([{ id: 'snow', cycle: false, time: 'night', v: 3 }]);
+  });
+
+  test('the current pick opens as picked, cycles with "auto", and the own picture can come back', async ({ openPage, page }) => {
+    await openWallpapers(page, openPage, {
+      state: { settings: { locale: 'en', onboardingDone: true, apiBaseUrl: API, wallpaper: { id: 'snow', time: 'auto', cycle: true, applied: 1 } } },
+      answers: { wallpaper_restore: false },
+    });
+    await expect(page.locator('.wallpaper-card[data-id="snow"] .on-desktop')).toHaveText('On your desktop');
+    await page.locator('.wallpaper-card[data-id="snow"]').click();
+    await expect(page.locator('.wallpaper-sheet input[name="cycle"]')).toBeChecked();
+    await page.locator('.wallpaper-sheet .apply').click();
+    await expect.poll(() => callsOf(page, 'wallpaper_apply')).toEqual([{ id: 'snow', cycle: true, time: 'auto', v: 3 }]);
+
+    await page.locator('.view.wallpapers .restore').click();
+    await expect(page.locator('.toast-info')).toContainText('There is no earlier desktop picture');
+    expect(await callsOf(page, 'wallpaper_restore')).toHaveLength(1);
+  });
+
+  test('a refused apply keeps the sheet open with the native message', async ({ openPage, page }) => {
+    await openWallpapers(page, openPage, { failures: { wallpaper_apply: 'The desktop could not be changed' } });
+    await page.locator('.wallpaper-card').first().click();
+    await page.locator('.wallpaper-sheet .apply').click();
+    await expect(page.locator('.toast-error')).toContainText('The desktop could not be changed');
+    await expect(page.locator('.wallpaper-sheet')).toBeVisible();
+  });
+
+  test('without the web service the list says so', async ({ openPage, page }) => {
+    await openWallpapers(page, openPage, {}, null);
+    await expect(page.locator('.view.wallpapers .empty-line')).toHaveText("Wallpapers can't be loaded right now. Check your connection.");
+  });
+});

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { framesName, importablePaths, miniatureBox, naturalOrder, placementFor } from '../../src/library/views/create_steps';
+import { currentSeason, fullImageUrl, sheetStart, timeOfDay } from '../../src/library/views/wallpaper_times';
 import { createPatchBatch, speedChoice, type BatchTimers, type Patch } from '../../src/library/views/patch_batch';
 
 /** Timers that run only when the test moves the clock. */
@@ -105,5 +106,48 @@ describe('turning files into a character', () => {
     expect(miniatureBox(180, 2, 0.5)).toEqual({ width: 90, height: 45 });
     expect(miniatureBox(180, 0.5, 0.5)).toEqual({ width: 45, height: 90 });
     expect(miniatureBox(180, null, 0.5)).toEqual({ width: 90, height: 90 });
+  });
+});
+
+describe('the wallpapers clock', () => {
+  const at = (text: string) => new Date(text);
+
+  it('names the time of day and the season of the local clock', () => {
+    const times: [string, string][] = [
+      ['2026-06-01T04:59:00', 'night'],
+      ['2026-06-01T05:00:00', 'dawn'],
+      ['2026-06-01T08:00:00', 'day'],
+      ['2026-06-01T17:00:00', 'sunset'],
+      ['2026-06-01T19:29:00', 'sunset'],
+      ['2026-06-01T19:30:00', 'night'],
+    ];
+    for (const [time, name] of times) expect(timeOfDay(at(time))).toBe(name);
+    const seasons: [string, string][] = [
+      ['2026-11-10T12:00:00', 'autumn'],
+      ['2026-11-11T00:00:00', 'winter'],
+      ['2026-02-28T12:00:00', 'winter'],
+      ['2026-03-01T12:00:00', 'spring'],
+      ['2026-08-31T12:00:00', 'summer'],
+      ['2026-09-01T12:00:00', 'autumn'],
+    ];
+    for (const [day, name] of seasons) expect(currentSeason(at(day))).toBe(name);
+  });
+
+  it('finds the full picture behind a thumbnail', () => {
+    const cases: [string, string][] = [
+      ['https://cdn.x/a/snow-day-thumb.jpg', 'https://cdn.x/a/snow-day.jpg'],
+      ['https://cdn.x/a/snow-day-thumb.jpg?v=3', 'https://cdn.x/a/snow-day.jpg?v=3'],
+      ['https://cdn.x/a/snow-day-thumb.jpg#x', 'https://cdn.x/a/snow-day.jpg#x'],
+      ['https://cdn.x/a-thumb.jpg/b.png', 'https://cdn.x/a-thumb.jpg/b.png'],
+    ];
+    for (const [thumb, full] of cases) expect(fullImageUrl(thumb)).toBe(full);
+  });
+
+  it('opens the sheet on the pick, else cycling at the current or first time', () => {
+    const snow = { id: 'snow', times: ['dawn', 'day', 'sunset'] };
+    expect(sheetStart(snow, null, 'night')).toEqual({ cycle: true, time: 'dawn' });
+    expect(sheetStart(snow, { id: 'snow', time: 'sunset', cycle: false }, 'day')).toEqual({ cycle: false, time: 'sunset' });
+    expect(sheetStart(snow, { id: 'snow', time: 'auto', cycle: true }, 'day')).toEqual({ cycle: true, time: 'day' });
+    expect(sheetStart(snow, { id: 'lake', time: 'sunset', cycle: false }, 'day')).toEqual({ cycle: true, time: 'day' });
   });
 });

@@ -12,6 +12,7 @@ import HomeView from './home';
 import MineView from './mine';
 import OnScreenView from './onscreen';
 import { PlaceholderView } from './placeholder';
+import WallpapersView from './wallpapers';
 
 const placeholder = (route: string, titleKey: string): ComponentType =>
   function Placeholder() {
@@ -33,8 +34,7 @@ export const VIEWS: Readonly<Record<string, ComponentType>> = {
   settings: placeholder('settings', 'nav.settings'),
   // PLACEHOLDER: reminders view.
   reminders: placeholder('reminders', 'nav.reminders'),
-  // PLACEHOLDER: wallpapers view.
-  wallpapers: placeholder('wallpapers', 'nav.wallpapers'),
+  wallpapers: WallpapersView,
 };
 
 /** Drawn above every view while the store holds a countdown target.
