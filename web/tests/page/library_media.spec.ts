@@ -77,7 +77,7 @@ test.describe('on-screen view', () => {
     const rows = page.locator('.onscreen-row');
     await expect(rows).toHaveCount(2);
     await expect(rows.locator('.onscreen-name')).toHaveText(['Pip', 'Moss']);
-    await expect(page.locator('.view.onscreen .sub')).toHaveText('2 characters on your screen');
+    await expect(page.locator('.view.onscreen .view-head .sub')).toHaveText('2 characters on your screen');
     // A speed that is not offered shows as 1×.
     await expect(rows.nth(1).locator('[data-speed="1"]')).toHaveAttribute('aria-checked', 'true');
     await expect(rows.nth(1).locator('[data-field="paused"]')).toHaveText('Paused');
@@ -132,7 +132,7 @@ test.describe('on-screen view', () => {
   test('an empty screen offers to find a character', async ({ openPage, page }) => {
     await openLibrary(page, openPage);
     await show(page, 'onscreen');
-    await expect(page.locator('.view.onscreen .sub')).toHaveText('Nothing on your screen yet');
+    await expect(page.locator('.view.onscreen .view-head .sub')).toHaveText('Nothing on your screen yet');
     await page.locator('.view.onscreen .empty-state button').click();
     await expect(page.locator('main')).toHaveAttribute('data-route', 'home');
   });
@@ -319,5 +319,52 @@ test.describe('wallpapers view', () => {
   test('without the web service the list says so', async ({ openPage, page }) => {
     await openWallpapers(page, openPage, {}, null);
     await expect(page.locator('.view.wallpapers .empty-line')).toHaveText("Wallpapers can't be loaded right now. Check your connection.");
+  });
+});
+
+test.describe('scenes', () => {
+  test('a scene link loads its characters; one that cannot be found is counted as failed', async ({ openPage, page }) => {
+    const requests: string[] = [];
+    await openLibrary(page, openPage, { answers: { add_overlay: { id: 'placed-1' } } });
+    await page.route(`${API}/**`, (route) => {
+      const path = new URL(route.request().url()).pathname.replace('/api/v1', '');
+      requests.push(path);
+      if (path === '/health') return route.fulfill({ json: { ok: true } });
+      if (path === '/flags') return route.fulfill({ json: { flags: {} } });
+      // The built-in character is taken from the catalogue when the service cannot answer for it.
+      if (path === '/assets/sleepy-cat') return route.abort('internetdisconnected');
+      if (path === '/scenes/cozy-desk')
+        return route.fulfill({
+          json: {
+            slug: 'cozy-desk',
+            name: 'Cozy desk',
+            items: [
+              { assetSlug: 'sleepy-cat', x: 0.5, y: 0.25, size: 200, opacity: 0.5, speed: 1, mirror: false, petMode: false },
+              { assetSlug: 'no-such-thing', x: 0, y: 0, size: 100, opacity: 1, speed: 1, mirror: false, petMode: false },
+            ],
+          },
+        });
+      return route.fulfill({ status: 404, json: { error: { code: 'not_found', message: 'Not here' } } });
+    });
+    await show(page, 'onscreen');
+    // The page finds the service up on its next reachability check.
+    for (let second = 0; second < 60 && !(await page.locator('.load-scene').count()); second++) await page.clock.runFor(1_000);
+    await page.locator('.load-scene').click();
+    await page.locator('input[name="scene-link"]').fill('https://tumbleby.app/s/cozy-desk/?ref=x');
+    await page.locator('input[name="scene-link"]').press('Enter');
+    await expect(page.locator('.toast-success')).toContainText('“Cozy desk” loaded: 1 character');
+    await expect(page.locator('.toast-error')).toContainText("1 character couldn't be added.");
+    expect(requests).toContain('/scenes/cozy-desk');
+    const [added] = (await callsOf(page, 'add_overlay')) as { input: Record<string, unknown> }[];
+    expect(added!.input).toMatchObject({ displayId: 'display-1', position: { x: 960, y: 270 }, size: 200, via: 'scene' });
+    expect(await callsOf(page, 'update_overlay')).toEqual([{ id: 'placed-1', patch: { opacity: 0.5, speed: 1, mirror: false } }]);
+  });
+
+  test('saving needs the service and an account', async ({ openPage, page }) => {
+    await openLibrary(page, openPage, { state: { overlays: [placed('p1', 'Pip')] } });
+    await show(page, 'onscreen');
+    await page.locator('.view.onscreen .view-actions .save-scene').click();
+    await expect(page.locator('.toast-info')).toContainText('Saving scenes needs a connection to Tumbleby.');
+    await expect(page.locator('.scene-save')).toHaveCount(0);
   });
 });

@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { framesName, importablePaths, miniatureBox, naturalOrder, placementFor } from '../../src/library/views/create_steps';
 import { currentSeason, fullImageUrl, sheetStart, timeOfDay } from '../../src/library/views/wallpaper_times';
+import { sceneIdFromText, sceneItems } from '../../src/library/views/scene_items';
+import type { PlacedCharacter } from '../../src/library/store/types';
 import { createPatchBatch, speedChoice, type BatchTimers, type Patch } from '../../src/library/views/patch_batch';
 
 /** Timers that run only when the test moves the clock. */
@@ -149,5 +151,38 @@ describe('the wallpapers clock', () => {
     expect(sheetStart(snow, { id: 'snow', time: 'sunset', cycle: false }, 'day')).toEqual({ cycle: false, time: 'sunset' });
     expect(sheetStart(snow, { id: 'snow', time: 'auto', cycle: true }, 'day')).toEqual({ cycle: true, time: 'day' });
     expect(sheetStart(snow, { id: 'lake', time: 'sunset', cycle: false }, 'day')).toEqual({ cycle: true, time: 'day' });
+  });
+});
+
+describe('scenes', () => {
+  const placed = (id: string, origin: string, assetId: string, extra: Record<string, unknown> = {}) =>
+    ({ id, source: { assetId, slug: id, name: id, origin }, displayId: 'display-2', x: 480, y: 540, size: 179.6, opacity: 0.8, speed: 1.5, mirror: true, petMode: false, ...extra }) as unknown as PlacedCharacter;
+  const displays = [
+    { id: 'display-1', primary: true, workArea: { width: 1440, height: 900 } },
+    { id: 'display-2', workArea: { width: 1920, height: 1080 } },
+  ];
+
+  it('saves the shareable characters as fractions of their display and counts the rest as skipped', () => {
+    const { items, skipped } = sceneItems(
+      [placed('file', 'local', 'local:1'), placed('pip', 'builtin', 'seed:pip'), placed('gif', 'remote', 'giphy:abc'), placed('far', 'remote', 'a-9', { x: 2400, y: -10, displayId: 'gone' })],
+      displays,
+    );
+    expect(skipped).toBe(2);
+    expect(items).toEqual([
+      { assetSlug: 'pip', x: 0.25, y: 0.5, size: 180, opacity: 0.8, speed: 1.5, mirror: true, petMode: false },
+      // An unknown display falls back to the primary one; positions off it are clamped.
+      { assetSlug: 'far', x: 1, y: 0, size: 180, opacity: 0.8, speed: 1.5, mirror: true, petMode: false },
+    ]);
+    expect(sceneItems([placed('pip', 'builtin', 'seed:pip', { x: 960 })], []).items[0]!.x).toBe(0.5);
+  });
+
+  it('takes the scene id from a link or a code', () => {
+    const cases: [string, string][] = [
+      ['https://tumbleby.app/s/cozy-desk/?ref=share#top', 'cozy-desk'],
+      ['  cozy-desk  ', 'cozy-desk'],
+      ['tumbleby://scene/cozy-desk', 'cozy-desk'],
+      ['https://tumbleby.app/s/cozy-desk///', 'cozy-desk'],
+    ];
+    for (const [text, id] of cases) expect(sceneIdFromText(text)).toBe(id);
   });
 });

@@ -11,6 +11,7 @@ import { useToasts } from '../store/toasts';
 import type { PlacedCharacter } from '../store/types';
 import { createPatchBatch, speedChoice, SPEEDS, type Patch } from './patch_batch';
 import { EmptyState } from './parts/cards';
+import { LoadSceneDialog, SaveSceneDialog, StreamPanel, useSceneSaveGate } from './scenes';
 
 interface Display {
   id?: string;
@@ -155,10 +156,13 @@ function CharacterRow(props: { placed: PlacedCharacter; displayName: string | nu
 
 export default function OnScreenView() {
   const { t, locale } = useI18n();
-  const { app, navigate, refreshState } = useStore();
+  const { app, flags, online, navigate, refreshState } = useStore();
   const toasts = useToasts();
   const confirm = useConfirm();
+  const [dialog, setDialog] = useState<'save' | 'load' | null>(null);
+  const openSave = useSceneSaveGate(() => setDialog('save'));
   const placed = app?.overlays ?? [];
+  const scenes = flags['scenes_enabled'] !== false;
   const displays = (Array.isArray(app?.['displays']) ? app['displays'] : []) as Display[];
 
   const removeAll = async () => {
@@ -182,13 +186,23 @@ export default function OnScreenView() {
       <header class="view-head">
         <h1>{t('nav.onScreen')}</h1>
         <p class="sub">{placed.length > 0 ? t('onscreen.count', { count: placed.length }) : t('onscreen.none')}</p>
-        {placed.length > 0 ? (
-          <div class="view-actions">
+        <div class="view-actions">
+          {scenes && online === true ? (
+            <button type="button" class="button load-scene" onClick={() => setDialog('load')}>
+              {t('scene.load')}
+            </button>
+          ) : null}
+          {scenes && placed.length > 0 ? (
+            <button type="button" class="button save-scene" onClick={openSave}>
+              {t('scene.save')}
+            </button>
+          ) : null}
+          {placed.length > 0 ? (
             <button type="button" class="button danger remove-all" onClick={() => void removeAll()}>
               {t('onscreen.removeAll')}
             </button>
-          </div>
-        ) : null}
+          ) : null}
+        </div>
       </header>
       {placed.length === 0 ? (
         <EmptyState emoji="🫥" title={t('onscreen.emptyTitle')} body={t('onscreen.emptyBody')} action={{ label: t('onscreen.findSomething'), onClick: () => navigate('home') }} />
@@ -199,7 +213,10 @@ export default function OnScreenView() {
           ))}
         </ul>
       )}
+      {scenes ? <StreamPanel onSave={openSave} /> : null}
       <p class="hint onscreen-tip">{t('onscreen.tip')}</p>
+      {dialog === 'save' ? <SaveSceneDialog onClose={() => setDialog(null)} /> : null}
+      {dialog === 'load' ? <LoadSceneDialog onClose={() => setDialog(null)} /> : null}
     </div>
   );
 }
