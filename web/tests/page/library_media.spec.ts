@@ -221,6 +221,7 @@ test.describe('my characters and create views', () => {
     await page.locator('[data-cell="left"]').click();
     await page.locator('.create-position .add').click();
     await expect(page.locator('.view.create')).toHaveAttribute('data-step', 'done');
+    await expect(page.locator('.publish-offline')).toHaveText('Publishing needs a connection to Tumbleby.');
     const [added] = (await callsOf(page, 'add_overlay')) as { input: Record<string, unknown> }[];
     expect(added!.input).toMatchObject({ via: 'create', size: 180, position: { x: 40, y: 360 }, displayId: 'display-1' });
     expect((added!.input['source'] as { assetId: string }).assetId).toBe('local:n1');

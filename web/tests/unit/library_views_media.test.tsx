@@ -3,6 +3,7 @@ import { framesName, importablePaths, miniatureBox, naturalOrder, placementFor }
 import { currentSeason, fullImageUrl, sheetStart, timeOfDay } from '../../src/library/views/wallpaper_times';
 import { sceneIdFromText, sceneItems } from '../../src/library/views/scene_items';
 import type { PlacedCharacter } from '../../src/library/store/types';
+import { frameFileName, publishMetadata, publishTags, singleFile } from '../../src/library/views/publish_form';
 import { createPatchBatch, speedChoice, type BatchTimers, type Patch } from '../../src/library/views/patch_batch';
 
 /** Timers that run only when the test moves the clock. */
@@ -184,5 +185,34 @@ describe('scenes', () => {
       ['https://tumbleby.app/s/cozy-desk///', 'cozy-desk'],
     ];
     for (const [text, id] of cases) expect(sceneIdFromText(text)).toBe(id);
+  });
+});
+
+describe('publishing an imported character', () => {
+  const gif = { id: 'a1', name: 'Cat', path: '/lib/a1.GIF', assetType: 'gif', width: 120, height: 80, motionPreset: null, frames: null, fps: null };
+
+  it('cleans the typed tags', () => {
+    expect(publishTags('#Cat, cozy  pixel,,#')).toEqual(['cat', 'cozy', 'pixel']);
+    expect(publishTags(Array.from({ length: 12 }, (_, index) => `t${index}`).join(' '))).toHaveLength(10);
+    expect(publishTags('x'.repeat(30))).toEqual(['x'.repeat(24)]);
+  });
+
+  it('builds the metadata and the file names', () => {
+    expect(publishMetadata(gif, { name: '  ', categorySlug: null, tags: '', visibility: 'private' }, 'My character')).toEqual({
+      name: 'My character',
+      tags: [],
+      visibility: 'private',
+      transparent: true,
+      fps: 12,
+      width: 120,
+      height: 80,
+    });
+    const frames = { ...gif, assetType: 'frames', fps: 8, motionPreset: 'none', width: null, height: null };
+    expect(publishMetadata(frames, { name: 'Walk', categorySlug: 'animals', tags: 'a', visibility: 'public' }, 'x')).toEqual({
+      name: 'Walk', tags: ['a'], visibility: 'public', transparent: true, categorySlug: 'animals', fps: 8,
+    });
+    expect(frameFileName(0, '/f/a.webp')).toBe('frame-001.webp');
+    expect(frameFileName(11, '/f/noext')).toBe('frame-012.png');
+    expect(singleFile(gif, 'Kedi Işık Çay!')).toEqual({ name: 'kedi-isik-cay.gif', type: 'image/gif' });
   });
 });

@@ -25,6 +25,7 @@ import {
   type Step,
   type WorkArea,
 } from './create_steps';
+import { PublishPanel } from './publish_panel';
 
 const MOTIONS = ['float', 'bounce', 'wiggle', 'breathe', 'spin', 'jelly', 'swing', 'hop', 'shake', 'pulse', 'drift'] as const;
 const PROBE_LIMIT_MS = 10_000;
@@ -328,6 +329,7 @@ export default function CreateView() {
           <button type="button" class="button another" onClick={startOver}>
             {t('create.another')}
           </button>
+          <PublishPanel asset={asset} />
         </div>
       ) : null}
 
