@@ -18,10 +18,10 @@ interface Display {
   name?: string;
 }
 
-const TOGGLES: readonly { field: string; label: (on: boolean, decor: boolean) => string }[] = [
+const TOGGLES: readonly { field: string; label: (on: boolean) => string }[] = [
   { field: 'paused', label: (on) => (on ? 'onscreen.paused' : 'onscreen.pause') },
   { field: 'mirror', label: () => 'onscreen.mirror' },
-  { field: 'petMode', label: (_on, decor) => (decor ? 'onscreen.sitOnWindows' : 'onscreen.petMode') },
+  { field: 'petMode', label: () => 'onscreen.petMode' },
   { field: 'clickThrough', label: () => 'onscreen.clickThrough' },
   { field: 'locked', label: () => 'onscreen.lock' },
   { field: 'alwaysOnTop', label: () => 'onscreen.onTop' },
@@ -72,7 +72,6 @@ function CharacterRow(props: { placed: PlacedCharacter; displayName: string | nu
     );
 
   const source = placed.source;
-  const decor = false;
   const hasBehaviours = (source.character?.behaviors?.length ?? 0) > 0;
   const size = num(value['size'], 180);
   const opacity = num(value['opacity'], 1);
@@ -140,11 +139,11 @@ function CharacterRow(props: { placed: PlacedCharacter; displayName: string | nu
           ))}
         </div>
         <div class="onscreen-toggles">
-          {TOGGLES.filter((toggle) => toggle.field !== 'petMode' || decor || hasBehaviours).map((toggle) => {
+          {TOGGLES.filter((toggle) => toggle.field !== 'petMode' || hasBehaviours).map((toggle) => {
             const on = value[toggle.field] === true;
             return (
               <button type="button" class="toggle" data-field={toggle.field} aria-pressed={on} onClick={() => change({ [toggle.field]: !on }, true)}>
-                {t(toggle.label(on, decor))}
+                {t(toggle.label(on))}
               </button>
             );
           })}
