@@ -76,11 +76,36 @@ function EditableName(props: { name: string; save: (name: string) => Promise<boo
   );
 }
 
+/** Rename and delete of one card: failures become toasts; a delete is confirmed first. */
+function useCardChanges(name: string, deleteBody: string, calls: { rename: (name: string) => Promise<void>; remove: () => Promise<void> }) {
+  const { t, locale } = useI18n();
+  const toasts = useToasts();
+  const confirm = useConfirm();
+  const rename = async (next: string) => {
+    try {
+      await calls.rename(next);
+      return true;
+    } catch (error) {
+      toasts.error(errorText(error, locale));
+      return false;
+    }
+  };
+  const remove = async () => {
+    const yes = await confirm({ title: t('mine.deleteTitle', { name }), body: t(deleteBody), confirmLabel: t('common.delete'), danger: true });
+    if (!yes) return;
+    try {
+      await calls.remove();
+      toasts.info(t('mine.deleted'));
+    } catch (error) {
+      toasts.error(errorText(error, locale));
+    }
+  };
+  return { rename, remove };
+}
+
 function LocalCard(props: { asset: LocalAsset; onChange: (asset: LocalAsset) => void; onGone: () => void }) {
   const { t, locale } = useI18n();
   const { addSource } = useStore();
-  const toasts = useToasts();
-  const confirm = useConfirm();
   const { asset } = props;
   const media = useRef<HTMLDivElement>(null);
   const near = useNearViewport(media);
@@ -90,26 +115,13 @@ function LocalCard(props: { asset: LocalAsset; onChange: (asset: LocalAsset) => 
   const created = typeof asset['createdAt'] === 'string' || typeof asset['createdAt'] === 'number' ? (asset['createdAt'] as string | number) : null;
   const bytes = typeof asset['fileSize'] === 'number' ? (asset['fileSize'] as number) : null;
 
-  const rename = async (name: string) => {
-    try {
-      props.onChange(await bridge.updateLocalAsset<LocalAsset>(asset.id, { name }));
-      return true;
-    } catch (error) {
-      toasts.error(errorText(error, locale));
-      return false;
-    }
-  };
-  const remove = async () => {
-    const yes = await confirm({ title: t('mine.deleteTitle', { name: asset.name }), body: t('mine.deleteLocalBody'), confirmLabel: t('common.delete'), danger: true });
-    if (!yes) return;
-    try {
+  const { rename, remove } = useCardChanges(asset.name, 'mine.deleteLocalBody', {
+    rename: async (name) => props.onChange(await bridge.updateLocalAsset<LocalAsset>(asset.id, { name })),
+    remove: async () => {
       await bridge.deleteLocalAsset(asset.id);
       props.onGone();
-      toasts.info(t('mine.deleted'));
-    } catch (error) {
-      toasts.error(errorText(error, locale));
-    }
-  };
+    },
+  });
   const add = async () => {
     setBusy(true);
     await addSource(source, 'library').catch(() => {});
@@ -141,8 +153,6 @@ function LocalCard(props: { asset: LocalAsset; onChange: (asset: LocalAsset) => 
 function CloudCard(props: { asset: AssetSummary; onChange: (asset: AssetSummary) => void; onGone: () => void }) {
   const { t, locale } = useI18n();
   const { api, addToScreen, openDetail } = useStore();
-  const toasts = useToasts();
-  const confirm = useConfirm();
   const { asset } = props;
   const [busy, setBusy] = useState(false);
   const status = typeof asset['status'] === 'string' ? (asset['status'] as string) : '';
@@ -151,27 +161,16 @@ function CloudCard(props: { asset: AssetSummary; onChange: (asset: AssetSummary)
   const thumb = asset.thumbnailUrl || asset.previewUrl || '';
   const created = typeof asset['createdAt'] === 'string' ? (asset['createdAt'] as string) : null;
 
-  const rename = async (name: string) => {
-    try {
+  const { rename, remove } = useCardChanges(asset.name, 'mine.deleteCloudBody', {
+    rename: async (name) => {
       await api.updateAsset(asset.id, { name });
       props.onChange({ ...asset, name });
-      return true;
-    } catch (error) {
-      toasts.error(errorText(error, locale));
-      return false;
-    }
-  };
-  const remove = async () => {
-    const yes = await confirm({ title: t('mine.deleteTitle', { name: asset.name }), body: t('mine.deleteCloudBody'), confirmLabel: t('common.delete'), danger: true });
-    if (!yes) return;
-    try {
+    },
+    remove: async () => {
       await api.deleteAsset(asset.id);
       props.onGone();
-      toasts.info(t('mine.deleted'));
-    } catch (error) {
-      toasts.error(errorText(error, locale));
-    }
-  };
+    },
+  });
   const add = async () => {
     setBusy(true);
     await addToScreen(asset, 'library').catch(() => {});
