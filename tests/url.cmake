@@ -1,6 +1,7 @@
 tumbleby_test(url_test SOURCES url_test.cpp DEPS tumbleby_url nlohmann_json::nlohmann_json)
 
-# The fuzzer runs for a bounded time as a test of its own (label "fuzz"). New inputs it finds
+# The fuzzer runs a fixed number of inputs from a fixed seed as a test of its own (label
+# "fuzz"), so a run in CI is repeatable; longer runs by hand explore further. New inputs it finds
 # go to the build folder; the committed seeds stay as they are.
 find_program(TUMBLEBY_CLANGXX NAMES clang++ clang++-14 REQUIRED)
 include(ExternalProject)
@@ -13,7 +14,7 @@ ExternalProject_Add(url_fuzz_build
   BUILD_ALWAYS ON)
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz/url_corpus_found)
 add_test(NAME url_fuzz
-  COMMAND ${PROJECT_BINARY_DIR}/fuzz/url_fuzz -max_total_time=60 -timeout=10 -rss_limit_mb=2048
+  COMMAND ${PROJECT_BINARY_DIR}/fuzz/url_fuzz -seed=1 -runs=400000 -max_total_time=120 -timeout=10 -rss_limit_mb=2048
           -print_final_stats=1
           ${PROJECT_BINARY_DIR}/fuzz/url_corpus_found ${PROJECT_SOURCE_DIR}/tests/fuzz/url_corpus)
 set_tests_properties(url_fuzz PROPERTIES LABELS fuzz TIMEOUT 200)

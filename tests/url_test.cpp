@@ -279,7 +279,9 @@ TEST(Url, PortsAndOrigins) {
 // Failure is a value with a reason, never an exception or a crash.
 TEST(Url, FailuresCarryAReason) {
     const std::string inputs[] = {"", "http://", "http://[::1", "http://a b/", "http://1.2.3.4.5/",
-                                  "http://999.1.1.1/", "https://xn--/", "//no-base", std::string("\xFF\xFE", 2)};
+                                  "http://999.1.1.1/", "https://xn--/", "//no-base", std::string("\xFF\xFE", 2),
+                                  // a NUL inside a label that goes through IDNA must not cut it short
+                                  std::string("https:.xn--bsh") + '\0' + "\xC3\xA9x/"};
     for (const auto& input : inputs) {
         const auto parsed = url::parse(input);
         ASSERT_FALSE(parsed) << input;

@@ -45,7 +45,10 @@ struct FreeIdn2 {
     void operator()(void* p) const { idn2_free(p); }
 };
 
+// libidn2 reads NUL-terminated text: a label with a NUL inside would be cut short there and
+// pass as its first part. NUL is a forbidden host code point, so such a label fails here.
 std::optional<std::string> lookup(const std::string& label) {
+    if (label.find('\0') != std::string::npos) return std::nullopt;
     uint8_t* out = nullptr;
     const int rc = idn2_lookup_u8(reinterpret_cast<const uint8_t*>(label.c_str()), &out, IDN2_NONTRANSITIONAL);
     std::unique_ptr<uint8_t, FreeIdn2> owned(out);
@@ -54,6 +57,7 @@ std::optional<std::string> lookup(const std::string& label) {
 }
 
 std::optional<std::string> to_unicode(const std::string& label) {
+    if (label.find('\0') != std::string::npos) return std::nullopt;
     char* out = nullptr;
     const int rc = idn2_to_unicode_8z8z(label.c_str(), &out, 0);
     std::unique_ptr<char, FreeIdn2> owned(out);
