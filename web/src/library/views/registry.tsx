@@ -9,6 +9,7 @@ import FavoritesView from './favorites';
 import GifsView from './gifs';
 import HomeView from './home';
 import { PlaceholderView } from './placeholder';
+import SettingsView from './settings';
 
 const placeholder = (route: string, titleKey: string): ComponentType =>
   function Placeholder() {
@@ -29,8 +30,7 @@ export const VIEWS: Readonly<Record<string, ComponentType>> = {
   mine: placeholder('mine', 'nav.mine'),
   // PLACEHOLDER: create view.
   create: placeholder('create', 'nav.create'),
-  // PLACEHOLDER: settings view ("settings", "settings:<section>", including the account section).
-  settings: placeholder('settings', 'nav.settings'),
+  settings: SettingsView,
   // PLACEHOLDER: reminders view.
   reminders: placeholder('reminders', 'nav.reminders'),
   // PLACEHOLDER: wallpapers view.
