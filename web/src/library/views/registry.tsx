@@ -9,6 +9,7 @@ import FavoritesView from './favorites';
 import GifsView from './gifs';
 import HomeView from './home';
 import { PlaceholderView } from './placeholder';
+import RemindersView from './reminders';
 import SettingsView from './settings';
 
 const placeholder = (route: string, titleKey: string): ComponentType =>
@@ -31,8 +32,7 @@ export const VIEWS: Readonly<Record<string, ComponentType>> = {
   // PLACEHOLDER: create view.
   create: placeholder('create', 'nav.create'),
   settings: SettingsView,
-  // PLACEHOLDER: reminders view.
-  reminders: placeholder('reminders', 'nav.reminders'),
+  reminders: RemindersView,
   // PLACEHOLDER: wallpapers view.
   wallpapers: placeholder('wallpapers', 'nav.wallpapers'),
 };
