@@ -164,3 +164,20 @@ test('a login refused for too many attempts names the lock-out', async ({ openPa
   await expect(page.getByRole('alert')).toHaveText('Too many wrong passwords. For your security, try again in 15 minutes.');
   expect(await calls(page, 'set_account')).toEqual([]);
 });
+
+test('a birthday is saved once month and day form a date; a year it does not fit is dropped', async ({ openPage, page }) => {
+  await fakeService(page, {});
+  await openSettings(openPage, page, 'settings:birthday', anonymous);
+  await page.getByLabel('Year', { exact: true }).selectOption('2023');
+  await page.getByLabel('Day', { exact: true }).selectOption('29');
+  expect(await calls(page, 'set_settings')).toEqual([]);
+  await page.getByLabel('Month', { exact: true }).selectOption('2');
+  await expect(page.getByText('Birthday saved')).toBeVisible();
+  expect(await calls(page, 'set_settings')).toEqual([{ patch: { birthday: { month: 2, day: 29, year: null, name: '' }, birthdayShare: false } }]);
+  await expect(page.getByLabel('Year', { exact: true })).toHaveValue('');
+  await expect(page.getByLabel('Year', { exact: true }).locator('option[value="2023"]')).toHaveCount(0);
+  await page.getByLabel('Year', { exact: true }).selectOption('2024');
+  await expect.poll(async () => (await calls(page, 'set_settings')).at(-1)).toEqual({
+    patch: { birthday: { month: 2, day: 29, year: 2024, name: '' }, birthdayShare: false },
+  });
+});

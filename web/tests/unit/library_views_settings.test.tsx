@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { cleanBirthday, parseDay, yearChoices } from '../../src/library/views/birthday_rules';
 import { avatarLetter, cleanUsername, isValidEmail, isValidUsername, passwordStrength } from '../../src/library/views/account_rules';
 import { acceleratorOf, cleanUrl, isHttpUrl, settingsTarget, type KeyPress } from '../../src/library/views/settings_rules';
 
@@ -101,5 +102,34 @@ describe('account fields', () => {
     [null, null, '?'],
   ])('avatar of %j / %j is %s', (username, email, letter) => {
     expect(avatarLetter(username, email)).toBe(letter);
+  });
+});
+
+describe('birthday', () => {
+  const today = new Date(2026, 11, 18);
+  it.each([
+    [{ month: 2, day: 29, year: 2023, name: '' }, { month: 2, day: 29, year: null, name: '' }],
+    [{ month: 2, day: 29, year: 2024, name: ' Ada ' }, { month: 2, day: 29, year: 2024, name: 'Ada' }],
+    [{ month: 12, day: 19, year: 2026, name: '' }, { month: 12, day: 19, year: null, name: '' }],
+    [{ month: 12, day: 18, year: 2026, name: '' }, { month: 12, day: 18, year: 2026, name: '' }],
+    [{ month: 4, day: 31, year: null, name: '' }, null],
+    [{ month: null, day: 3, year: null, name: '' }, null],
+    [{ month: 1, day: 2, year: null, name: 'x'.repeat(50) }, { month: 1, day: 2, year: null, name: 'x'.repeat(40) }],
+  ])('%j stores %j', (fields, expected) => {
+    expect(cleanBirthday(fields, today)).toEqual(expected);
+  });
+
+  it('offers for 29 February only leap years up to this year', () => {
+    const years = yearChoices(2, 29, today);
+    expect(years[0]).toBe(2024);
+    expect(years.every((year) => (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0)).toBe(true);
+    expect(years).not.toContain(1900);
+    expect(yearChoices(null, null, today)).toHaveLength(2026 - 1900 + 1);
+  });
+
+  it('reads the native day text', () => {
+    expect(parseDay('2026-2-3')?.getDate()).toBe(3);
+    expect(parseDay('2026-02-30')).toBeNull();
+    expect(parseDay(null)).toBeNull();
   });
 });

@@ -14,6 +14,7 @@ import { weatherSeason } from '../../shared/weather';
 import { seasonalOverride, setSeasonalOverride } from '../catalog/catalog';
 import { PAGE_VERSION } from '../version';
 import { AccountSection } from './account';
+import { BirthdaySection } from './birthday';
 import {
   acceleratorOf,
   cleanUrl,
@@ -273,6 +274,9 @@ export default function SettingsView() {
             {t('reminders.open')}
           </button>
         </Row>
+      </Section>
+      <Section name="birthday" title={t('birthday.title')}>
+        <BirthdaySection />
       </Section>
     </>
   );
