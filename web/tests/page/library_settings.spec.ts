@@ -181,3 +181,31 @@ test('a birthday is saved once month and day form a date; a year it does not fit
     patch: { birthday: { month: 2, day: 29, year: 2024, name: '' }, birthdayShare: false },
   });
 });
+
+test('changing the password keeps the account under the new token; a wrong current password is named in the form', async ({ openPage, page }) => {
+  let wrong = true;
+  const requests = await fakeService(page, {
+    'GET /me': (route) => route.fulfill({ json: { user: { id: 'u1', emailVerified: false } } }),
+    'POST /me/password': (route) =>
+      wrong
+        ? route.fulfill({ status: 400, json: { error: { code: 'wrong_password', message: 'Wrong' } } })
+        : route.fulfill({ json: { token: 'fresh-token' } }),
+  });
+  const account = { token: 'user-token', userId: 'u1', email: 'ada@example.com', username: 'ada_l', isAnonymous: false };
+  await openSettings(openPage, page, 'settings:account', account);
+  await expect(page.locator('.account-box .badge')).toHaveText('Not verified');
+  await page.locator('.account-box .setting-row').getByRole('button', { name: 'Change password' }).click();
+  const form = page.locator('.sub-form');
+  await form.getByLabel('Current password').fill('old-secret');
+  await form.getByLabel('New password').fill('Brand-new-9');
+  await form.getByRole('button', { name: 'Change password' }).click();
+  await expect(form.getByRole('alert')).toHaveText('That password isn’t right.');
+  expect(await calls(page, 'set_account')).toEqual([]);
+
+  wrong = false;
+  await form.getByRole('button', { name: 'Change password' }).click();
+  await expect(page.getByText('Password changed.')).toBeVisible();
+  await expect(form).toHaveCount(0);
+  expect(requests.filter((r) => r.path === '/me/password').at(-1)?.body).toEqual({ currentPassword: 'old-secret', newPassword: 'Brand-new-9' });
+  expect(await calls(page, 'set_account')).toEqual([{ account: { ...account, token: 'fresh-token' } }]);
+});

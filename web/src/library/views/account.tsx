@@ -302,36 +302,71 @@ function GuestData() {
   );
 }
 
-function ChangePasswordForm(props: { onDone: () => void }) {
+/** The busy flag and the error of a sub-form whose work calls the web service. */
+function useFormRun() {
   const { t } = useI18n();
-  const store = useStore();
-  const toasts = useToasts();
-  const [current, setCurrent] = useState('');
-  const [next, setNext] = useState('');
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
-  const submit = async (event: Event) => {
-    event.preventDefault();
-    if (!isValidLoginPassword(current)) return setError(t('account.errors.passwordRequired'));
-    if (!isValidNewPassword(next)) return setError(t('account.errors.password'));
+  const run = async (work: () => Promise<void>) => {
     setBusy(true);
     setError(null);
     try {
-      const answer = (await store.api.changePassword({ currentPassword: current, newPassword: next })) as { token?: string };
-      const account = store.app?.account ?? SIGNED_OUT;
-      await bridge.setAccount({ ...account, token: answer?.token ?? account.token, isAnonymous: false });
-      await store.refreshState();
-      toasts.success(t('account.passwordChanged'));
-      props.onDone();
+      await work();
     } catch (failure) {
       setError(accountErrorText(failure, t));
     } finally {
       setBusy(false);
     }
   };
+  return { error, setError, busy, run };
+}
+
+function SubForm(props: { error: string | null; busy: boolean; submitLabel: string; onSubmit: () => void; onCancel: () => void; children: preact.ComponentChildren }) {
+  const { t } = useI18n();
   return (
-    <form class="sub-form" onSubmit={submit} noValidate>
-      {error ? <p class="form-error" role="alert">{error}</p> : null}
+    <form
+      class="sub-form"
+      noValidate
+      onSubmit={(event) => {
+        event.preventDefault();
+        props.onSubmit();
+      }}
+    >
+      {props.error ? <p class="form-error" role="alert">{props.error}</p> : null}
+      {props.children}
+      <div class="form-actions">
+        <button type="button" class="button" onClick={props.onCancel}>
+          {t('common.cancel')}
+        </button>
+        <button type="submit" class="button primary" disabled={props.busy}>
+          {props.submitLabel}
+        </button>
+      </div>
+    </form>
+  );
+}
+
+function ChangePasswordForm(props: { onDone: () => void }) {
+  const { t } = useI18n();
+  const store = useStore();
+  const toasts = useToasts();
+  const [current, setCurrent] = useState('');
+  const [next, setNext] = useState('');
+  const form = useFormRun();
+  const submit = () => {
+    if (!isValidLoginPassword(current)) return form.setError(t('account.errors.passwordRequired'));
+    if (!isValidNewPassword(next)) return form.setError(t('account.errors.password'));
+    void form.run(async () => {
+      const answer = (await store.api.changePassword({ currentPassword: current, newPassword: next })) as { token?: string };
+      const account = store.app?.account ?? SIGNED_OUT;
+      await bridge.setAccount({ ...account, token: answer?.token ?? account.token, isAnonymous: false });
+      await store.refreshState();
+      toasts.success(t('account.passwordChanged'));
+      props.onDone();
+    });
+  };
+  return (
+    <SubForm error={form.error} busy={form.busy} submitLabel={t('account.changePassword')} onSubmit={submit} onCancel={props.onDone}>
       <Field label={t('account.currentPassword')}>
         <PasswordInput label={t('account.currentPassword')} autocomplete="current-password" value={current} onInput={setCurrent} />
       </Field>
@@ -339,15 +374,7 @@ function ChangePasswordForm(props: { onDone: () => void }) {
         <PasswordInput label={t('account.newPassword')} autocomplete="new-password" value={next} onInput={setNext} />
       </Field>
       <Strength password={next} />
-      <div class="form-actions">
-        <button type="button" class="button" onClick={props.onDone}>
-          {t('common.cancel')}
-        </button>
-        <button type="submit" class="button primary" disabled={busy}>
-          {t('account.changePassword')}
-        </button>
-      </div>
-    </form>
+    </SubForm>
   );
 }
 
@@ -357,42 +384,25 @@ function ChangeEmailForm(props: { onDone: () => void }) {
   const toasts = useToasts();
   const [email, setEmail] = useState('');
   const [password, setPassword] = useState('');
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
-  const submit = async (event: Event) => {
-    event.preventDefault();
-    if (!isValidEmail(email)) return setError(t('account.errors.email'));
-    if (!isValidLoginPassword(password)) return setError(t('account.errors.passwordRequired'));
-    setBusy(true);
-    setError(null);
-    try {
+  const form = useFormRun();
+  const submit = () => {
+    if (!isValidEmail(email)) return form.setError(t('account.errors.email'));
+    if (!isValidLoginPassword(password)) return form.setError(t('account.errors.passwordRequired'));
+    void form.run(async () => {
       await store.api.changeEmail({ newEmail: cleanEmail(email), password });
       toasts.info(t('account.changeEmailSent', { email: cleanEmail(email) }));
       props.onDone();
-    } catch (failure) {
-      setError(accountErrorText(failure, t));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
   return (
-    <form class="sub-form" onSubmit={submit} noValidate>
-      {error ? <p class="form-error" role="alert">{error}</p> : null}
+    <SubForm error={form.error} busy={form.busy} submitLabel={t('account.changeEmailSend')} onSubmit={submit} onCancel={props.onDone}>
       <Field label={t('account.newEmail')}>
         <input class="input" type="email" aria-label={t('account.newEmail')} value={email} onInput={(event) => setEmail((event.target as HTMLInputElement).value)} />
       </Field>
       <Field label={t('account.changeEmailPassword')}>
         <PasswordInput label={t('account.changeEmailPassword')} autocomplete="current-password" value={password} onInput={setPassword} />
       </Field>
-      <div class="form-actions">
-        <button type="button" class="button" onClick={props.onDone}>
-          {t('common.cancel')}
-        </button>
-        <button type="submit" class="button primary" disabled={busy}>
-          {t('account.changeEmailSend')}
-        </button>
-      </div>
-    </form>
+    </SubForm>
   );
 }
 
