@@ -69,8 +69,8 @@ test('the shell draws the frame and moves between views from the sidebar and bac
   await expect(page.locator('.top-bar .back')).toHaveCount(0);
 
   // Views not built yet answer their routes with a placeholder.
-  await page.locator('.nav-item[data-route="reminders"]').click();
-  await expect(page.locator('[data-placeholder="reminders"] h1')).toHaveText('Reminders');
+  await page.locator('.nav-item[data-route="pals"]').click();
+  await expect(page.locator('[data-placeholder="pals"] h1')).toHaveText('Pals');
 });
 
 test('the native side can ask for a view', async ({ openPage, page }) => {

@@ -12,6 +12,8 @@ import HomeView from './home';
 import MineView from './mine';
 import OnScreenView from './onscreen';
 import { PlaceholderView } from './placeholder';
+import RemindersView from './reminders';
+import SettingsView from './settings';
 import WallpapersView from './wallpapers';
 
 const placeholder = (route: string, titleKey: string): ComponentType =>
@@ -30,10 +32,8 @@ export const VIEWS: Readonly<Record<string, ComponentType>> = {
   onscreen: OnScreenView,
   mine: MineView,
   create: CreateView,
-  // PLACEHOLDER: settings view ("settings", "settings:<section>", including the account section).
-  settings: placeholder('settings', 'nav.settings'),
-  // PLACEHOLDER: reminders view.
-  reminders: placeholder('reminders', 'nav.reminders'),
+  settings: SettingsView,
+  reminders: RemindersView,
   wallpapers: WallpapersView,
 };
 
