@@ -41,6 +41,7 @@ struct Desktop {
     platform::Opener* opener = nullptr;
     platform::Autostart* autostart = nullptr;
     platform::CredentialStore* credentials = nullptr;
+    platform::Notifier* notifier = nullptr;
 };
 
 // The facilities of a platform and its desktop services (a fake one, in tests).
@@ -56,6 +57,12 @@ struct Neighbours {
     std::function<void(App&, const std::string& id)> handle_menu_action;
     std::function<Result<platform::Menu>(App&)> build_tray_menu;
     std::function<void(App&, bool opened_by_link, bool autostarted)> startup_task;
+    // Desktop readings and stage names that the reminders use; the caller of the last three
+    // holds the state lock.
+    std::function<std::uint64_t(App&)> idle_millis;
+    std::function<bool(const CoreState&)> fullscreen_app_reported;
+    std::function<std::string(const CoreState&, const std::string& display_id, bool top)> stage_label;
+    std::function<bool(const OverlaySource&)> is_decor_slug;
 };
 
 Neighbours shell_neighbours();

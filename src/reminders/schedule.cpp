@@ -12,18 +12,6 @@ namespace {
 using std::chrono::minutes;
 using std::chrono::seconds;
 
-// An unsigned decimal: an optional "+", then digits only.
-std::optional<long> parse_unsigned(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.size() > 9) return std::nullopt;
-    long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 // Reads `width_min` .. `width_max` digits at `pos`.
 std::optional<int> read_digits(std::string_view text, size_t& pos, size_t width_min, size_t width_max) {
     size_t start = pos;
@@ -78,16 +66,6 @@ CivilTime civil_date_of_days(std::int64_t days) {
 }
 
 }  // namespace
-
-std::optional<int> parse_hhmm(std::string_view text) {
-    text = trim_white_space(text);
-    const size_t colon = text.find(':');
-    if (colon == std::string_view::npos) return std::nullopt;
-    const auto hour = parse_unsigned(text.substr(0, colon));
-    const auto minute = parse_unsigned(text.substr(colon + 1));
-    if (!hour || !minute || *hour >= 24 || *minute >= 60) return std::nullopt;
-    return static_cast<int>(*hour * 60 + *minute);
-}
 
 std::optional<WallTime> resolve_local(const TimeZone& zone, const CivilTime& civil) {
     const LocalResolution resolved = zone.from_local(civil);

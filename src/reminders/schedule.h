@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/clock.h"
+#include "checks/checks.h"
 #include "reminders/runtime.h"
 #include "types/app_settings.h"
 #include "types/reminders.h"
@@ -19,10 +20,6 @@ namespace tumbleby {
 
 // Every walk over the break kinds follows this order.
 inline constexpr std::array<std::string_view, 3> kBreakKinds = {"stretch", "water", "eyes"};
-
-// "H:MM" (surrounding white space allowed, "+" allowed before either number) to minutes of the
-// day, 0 .. 1439.
-std::optional<int> parse_hhmm(std::string_view text);
 
 // A local date and time to its instant: none when the clock skips it, the earlier instant when
 // it occurs twice.
