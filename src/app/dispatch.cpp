@@ -226,21 +226,21 @@ std::vector<Command> make_commands() {
         {{"birthday_pending", P::task, false}, not_yet("birthday_pending", {})},
         {{"birthday_play", P::pool, false}, not_yet("birthday_play", {maybe<std::int32_t>("age")})},
         {{"birthday_status", P::task, false}, not_yet("birthday_status", {})},
-        {{"break_snooze", P::task, false}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+        {{"break_snooze", P::task, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
              auto minutes = args.required<double>("minutes");
              if (!minutes) return std::move(minutes).take_error();
              break_snooze(app, *minutes);
              return kNull;
          }},
-        {{"clear_reminder_history", P::pool, false}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
+        {{"clear_reminder_history", P::pool, true}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
              return on_pool(app, [&app]() -> Answer { return answer_null(clear_reminder_history(app)); });
          }},
-        {{"delete_reminder", P::pool, false}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+        {{"delete_reminder", P::pool, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
              auto id = args.required<S>("id");
              if (!id) return std::move(id).take_error();
              return on_pool(app, [&app, id = *id]() -> Answer { return answer_null(delete_reminder(app, id)); });
          }},
-        {{"reminder_action", P::pool, false}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+        {{"reminder_action", P::pool, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
              auto id = args.required<S>("id");
              if (!id) return std::move(id).take_error();
              auto action = args.required<S>("action");
@@ -252,7 +252,7 @@ std::vector<Command> make_commands() {
                  return answer_null(reminder_action(app, id, action, minutes));
              });
          }},
-        {{"save_reminder", P::pool, false}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+        {{"save_reminder", P::pool, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
              auto input = args.required<ReminderInput>("reminder");
              if (!input) return std::move(input).take_error();
              return on_pool(app, [&app, input = std::move(input).value()]() -> Answer {
@@ -261,12 +261,12 @@ std::vector<Command> make_commands() {
                  return json::write_compact(*saved);
              });
          }},
-        {{"test_break_reminder", P::pool, false}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+        {{"test_break_reminder", P::pool, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
              auto kind = args.optional<S>("kind");
              if (!kind) return std::move(kind).take_error();
              return on_pool(app, [&app, kind = *kind]() -> Answer { return answer_null(test_break_reminder(app, kind)); });
          }},
-        {{"test_reminder", P::pool, false}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+        {{"test_reminder", P::pool, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
              auto id = args.required<S>("id");
              if (!id) return std::move(id).take_error();
              return on_pool(app, [&app, id = *id]() -> Answer { return answer_null(test_reminder(app, id)); });
