@@ -233,7 +233,7 @@ struct Fixture {
         auto loaded = store::init_storage(dir.path(), "1.2.3", clock, &services.credentials());
         app.manage(std::make_shared<Core>(std::move(loaded), clock.monotonic_now()));
         app.neighbours.idle_millis = [this](App&) { return idle_ms; };
-        app.neighbours.fullscreen_app_reported = [this](const CoreState&) { return fullscreen; };
+        app.neighbours.fullscreen_app_reported = [this](App&, const CoreState&) { return fullscreen; };
         auto state = core().lock_state();
         state->settings.locale = "en";
         state->settings.break_buddy.enabled = true;

@@ -166,8 +166,7 @@ Result<Channel> show_reminder(App& app, const ReminderItem& item, std::optional<
             presenter = choose_reminder_presenter(state->overlays.overlays, app.neighbours.is_decor_slug);
         }
         if (presenter != nullptr) {
-            const std::string wanted = app.neighbours.stage_label(*state, presenter->display_id, presenter->always_on_top);
-            if (core.lock_stage_table()->contains(wanted)) label = wanted;
+            label = app.neighbours.presenting_stage(app, *state, presenter->display_id, presenter->always_on_top);
         }
         if (label) {
             std::string text = item.text;

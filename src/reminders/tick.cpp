@@ -34,7 +34,7 @@ bool has_reason(const AutoHideState& state, AutoHideReason reason) {
 
 // A fullscreen application, or a meeting or projecting reason whose hide setting is on.
 bool busy_on_screen(App& app, const CoreState& state) {
-    return app.neighbours.fullscreen_app_reported(state) || has_reason(state.auto_hide, AutoHideReason::meeting) ||
+    return app.neighbours.fullscreen_app_reported(app, state) || has_reason(state.auto_hide, AutoHideReason::meeting) ||
            has_reason(state.auto_hide, AutoHideReason::projecting);
 }
 
