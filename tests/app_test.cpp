@@ -194,7 +194,14 @@ TEST(Dispatch, ArgumentFailuresAndRefusalsAnswerWithTheirTexts) {
         {invoke("set_account"), "command set_account missing required key account"},
         {invoke("set_account", {{"account", nullptr}}),
          "invalid args `account` for command `set_account`: invalid type: null, expected struct AccountState"},
-        {invoke("break_snooze", {{"minutes", 10}}), "break_snooze is not available yet"},
+        {invoke("birthday_status"), "birthday_status is not available yet"},
+        {invoke("reminder_action", {{"id", "r"}, {"action", "nap"}}, "stage-0-normal"), "invalid action"},
+        {invoke("reminder_action", {{"id", "bday:a b"}, {"action", "done"}}), "unknown reminder"},
+        {invoke("delete_reminder", {{"id", "gone"}}), "reminder not found"},
+        {invoke("test_reminder", {{"id", "gone"}}), "reminder not found"},
+        {invoke("save_reminder", {{"reminder", {{"title", " "}, {"schedule", Value::object()}}}}), "title is required"},
+        {invoke("break_snooze", {{"minutes", "ten"}}),
+         "invalid args `minutes` for command `break_snooze`: invalid type: string \"ten\", expected f64"},
         {invoke("set_mode", {{"mode", "Edit"}}), "mode must be edit or play"},
     };
     std::vector<Value> script;

@@ -13,6 +13,7 @@
 #include "core/input_hooks.h"
 #include "core/library_window.h"
 #include "core/settings.h"
+#include "reminders/commands.h"
 #include "types/overlay_args.h"
 #include "types/reminders.h"
 #include "types/stored_records.h"
@@ -26,6 +27,11 @@ using Answer = Result<std::string>;
 using Body = std::function<Answer(App&, const Arguments&, const platform::Invocation&)>;
 
 const std::string kNull = "null";
+
+Result<std::string> answer_null(const Status& status) {
+    if (!status) return make_error(status.error());
+    return kNull;
+}
 
 // Runs `body` on the blocking pool and waits for it; a body that fails without an answer
 // gives the run time's description of the failure.
@@ -220,14 +226,51 @@ std::vector<Command> make_commands() {
         {{"birthday_pending", P::task, false}, not_yet("birthday_pending", {})},
         {{"birthday_play", P::pool, false}, not_yet("birthday_play", {maybe<std::int32_t>("age")})},
         {{"birthday_status", P::task, false}, not_yet("birthday_status", {})},
-        {{"break_snooze", P::task, false}, not_yet("break_snooze", {need<double>("minutes")})},
-        {{"clear_reminder_history", P::pool, false}, not_yet("clear_reminder_history", {})},
-        {{"delete_reminder", P::pool, false}, not_yet("delete_reminder", {need<S>("id")})},
-        {{"reminder_action", P::pool, false},
-         not_yet("reminder_action", {need<S>("id"), need<S>("action"), maybe<double>("minutes")})},
-        {{"save_reminder", P::pool, false}, not_yet("save_reminder", {need<ReminderInput>("reminder")})},
-        {{"test_break_reminder", P::pool, false}, not_yet("test_break_reminder", {maybe<S>("kind")})},
-        {{"test_reminder", P::pool, false}, not_yet("test_reminder", {need<S>("id")})},
+        {{"break_snooze", P::task, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+             auto minutes = args.required<double>("minutes");
+             if (!minutes) return std::move(minutes).take_error();
+             break_snooze(app, *minutes);
+             return kNull;
+         }},
+        {{"clear_reminder_history", P::pool, true}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
+             return on_pool(app, [&app]() -> Answer { return answer_null(clear_reminder_history(app)); });
+         }},
+        {{"delete_reminder", P::pool, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+             auto id = args.required<S>("id");
+             if (!id) return std::move(id).take_error();
+             return on_pool(app, [&app, id = *id]() -> Answer { return answer_null(delete_reminder(app, id)); });
+         }},
+        {{"reminder_action", P::pool, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+             auto id = args.required<S>("id");
+             if (!id) return std::move(id).take_error();
+             auto action = args.required<S>("action");
+             if (!action) return std::move(action).take_error();
+             auto minutes = args.optional<double>("minutes");
+             if (!minutes) return std::move(minutes).take_error();
+             if (is_birthday_prompt_id(*id)) return answer_null(reminder_action(app, *id, *action, *minutes));
+             return on_pool(app, [&app, id = *id, action = *action, minutes = *minutes]() -> Answer {
+                 return answer_null(reminder_action(app, id, action, minutes));
+             });
+         }},
+        {{"save_reminder", P::pool, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+             auto input = args.required<ReminderInput>("reminder");
+             if (!input) return std::move(input).take_error();
+             return on_pool(app, [&app, input = std::move(input).value()]() -> Answer {
+                 auto saved = save_reminder(app, input);
+                 if (!saved) return std::move(saved).take_error();
+                 return json::write_compact(*saved);
+             });
+         }},
+        {{"test_break_reminder", P::pool, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+             auto kind = args.optional<S>("kind");
+             if (!kind) return std::move(kind).take_error();
+             return on_pool(app, [&app, kind = *kind]() -> Answer { return answer_null(test_break_reminder(app, kind)); });
+         }},
+        {{"test_reminder", P::pool, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+             auto id = args.required<S>("id");
+             if (!id) return std::move(id).take_error();
+             return on_pool(app, [&app, id = *id]() -> Answer { return answer_null(test_reminder(app, id)); });
+         }},
         // Online services.
         {{"check_for_update", P::network, false}, not_yet("check_for_update", {})},
         {{"duel_action", P::network, false}, not_yet("duel_action", {need<json::Value>("input")})},

@@ -9,6 +9,7 @@
 #include "store/loading.h"
 #include "core/library_window.h"
 #include "core/run_events.h"
+#include "reminders/stage_wiring.h"
 #include "store/save_worker.h"
 
 namespace tumbleby {
@@ -82,6 +83,7 @@ Running setup_app(App& app, const SetupFacts& facts) {
 
     if (facts.awareness) {
         running.stage_host = stage::install_stage_host(app, *facts.awareness);
+        connect_reminders(app, running.stage_host, facts.awareness->idle);
         running.stage_host->refresh_displays(*core.lock_state());
         running.stage_threads = stage::start_stage_threads(running.stage_host);
     }

@@ -45,6 +45,7 @@ Desktop desktop_of(platform::Platform& platform, platform::DesktopServices& serv
     desktop.opener = &services.opener();
     desktop.autostart = &services.autostart();
     desktop.credentials = &services.credentials();
+    desktop.notifier = &services.notifier();
     return desktop;
 }
 

@@ -41,6 +41,7 @@ struct Desktop {
     platform::Opener* opener = nullptr;
     platform::Autostart* autostart = nullptr;
     platform::CredentialStore* credentials = nullptr;
+    platform::Notifier* notifier = nullptr;
 };
 
 // The facilities of a platform and its desktop services (a fake one, in tests).
@@ -56,6 +57,14 @@ struct Neighbours {
     std::function<void(App&, const std::string& id)> handle_menu_action;
     std::function<Result<platform::Menu>(App&)> build_tray_menu;
     std::function<void(App&, bool opened_by_link, bool autostarted)> startup_task;
+    // Desktop readings and stage windows that the reminders use; the caller of the last three
+    // holds the state lock. presenting_stage: the label of the existing stage window of that
+    // display and layer, none without one.
+    std::function<std::uint64_t(App&)> idle_millis;
+    std::function<bool(App&, const CoreState&)> fullscreen_app_reported;
+    std::function<std::optional<std::string>(App&, const CoreState&, const std::string& display_id, bool top)>
+        presenting_stage;
+    std::function<bool(const OverlaySource&)> is_decor_slug;
 };
 
 Neighbours shell_neighbours();

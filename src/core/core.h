@@ -23,6 +23,7 @@
 
 #include "base/clock.h"
 #include "base/json/value.h"
+#include "reminders/runtime.h"
 #include "store/loading.h"
 #include "store/save_requests.h"
 #include "store/store_key.h"
@@ -70,6 +71,7 @@ struct CoreState {
     std::uint64_t account_rev = 0;
     std::vector<LocalAsset> library;
     RemindersFile reminders;
+    ReminderRuntime reminder_runtime;  // never stored
     AnnouncementsFile announcements;
     BirthdayFile birthday;
     bool manual_hidden = false;

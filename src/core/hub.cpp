@@ -10,9 +10,12 @@ namespace {
 
 StateSnapshot take_snapshot(App& app) {
     Core& core = core_state(app);
-    const std::string today = format_day(app.clock().local_now());
+    const WallTime now = app.clock().wall_now();
+    const std::string today = format_day(app.clock().to_local(now));
     auto state = core.lock_state();
-    return build_state_snapshot(*state, core.app_version(), today);
+    StateSnapshot snapshot = build_state_snapshot(*state, core.app_version(), today);
+    fill_reminder_schedule(snapshot, *state, now, app.clock().time_zone());
+    return snapshot;
 }
 
 }  // namespace

@@ -61,6 +61,16 @@ void startup_library_rule(App& app, bool opened_by_link, bool autostarted) {
     if (first_run || (nothing_placed && !autostarted)) open_library_window(app);
 }
 
+// Without the stage windows' own table: the display's place in the display list, when Core's
+// stage table holds that label.
+std::optional<std::string> listed_stage(App& app, const CoreState& state, const std::string& display_id, bool top) {
+    size_t index = 0;
+    while (index < state.displays.size() && state.displays[index].id != display_id) ++index;
+    std::string label = fmt::format("stage-{}-{}", index, top ? "top" : "normal");
+    if (!core_state(app).lock_stage_table()->contains(label)) return std::nullopt;
+    return label;
+}
+
 }  // namespace
 
 Neighbours shell_neighbours() {
@@ -69,6 +79,10 @@ Neighbours shell_neighbours() {
     neighbours.build_tray_menu = minimal_tray_menu;
     neighbours.handle_menu_action = minimal_menu_action;
     neighbours.startup_task = startup_library_rule;
+    neighbours.idle_millis = [](App&) -> std::uint64_t { return 0; };
+    neighbours.fullscreen_app_reported = [](App&, const CoreState&) { return false; };
+    neighbours.presenting_stage = listed_stage;
+    neighbours.is_decor_slug = [](const OverlaySource&) { return false; };
     return neighbours;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/json/json.h"
+#include "base/time_format.h"
+#include "reminders/schedule.h"
 
 namespace tumbleby {
 
@@ -56,6 +58,14 @@ StateSnapshot build_state_snapshot(const CoreState& state, const std::string& ap
     snapshot.reminders.history = state.reminders.history;
     snapshot.auto_hidden = first_reason(state.auto_hide);
     return snapshot;
+}
+
+void fill_reminder_schedule(StateSnapshot& snapshot, const CoreState& state, WallTime now, const TimeZone& zone) {
+    for (auto& reminder : snapshot.reminders.reminders) {
+        const auto next = next_fire_time(reminder, now, zone, state.reminder_runtime);
+        reminder.next_at = next ? std::optional(format_rfc3339_utc_seconds(*next)) : std::nullopt;
+    }
+    snapshot.reminders.next_break = next_break(state.settings.break_buddy, state.reminder_runtime);
 }
 
 std::string write_state_snapshot(const StateSnapshot& snapshot) { return json::write_compact(snapshot); }

@@ -14,6 +14,8 @@ namespace tumbleby {
 // and the announcements to show come with the reminders' and announcements' own code.
 StateSnapshot build_state_snapshot(const CoreState& state, const std::string& app_version, const std::string& today);
 
+// The reminders' next firings ("nextAt", UTC) and the next break, as of `now`.
+void fill_reminder_schedule(StateSnapshot& snapshot, const CoreState& state, WallTime now, const TimeZone& zone);
 std::string write_state_snapshot(const StateSnapshot& snapshot);
 
 }  // namespace tumbleby
