@@ -125,7 +125,7 @@ TEST(FlagRefresh, AWeatherSettingOfOffIsNotChangedByTheFlag) {
 TEST(FlagRefresh, ABadAnswerOrNoAnswerKeepsTheLastGoodFlags) {
     struct Case {
         std::string name;
-        Value route;  // null: the API base names an address the client refuses
+        Value route;  // see answer_with
         bool logs_unreachable;
     };
     const std::vector<Case> cases = {
@@ -147,17 +147,8 @@ TEST(FlagRefresh, ABadAnswerOrNoAnswerKeepsTheLastGoodFlags) {
         f.saves_requested();
         f.stage_syncs = 0;
 
-        std::string logged;
-        if (c.route.is_null()) {
-            // A restricted address is refused before any connection, like an unreachable host.
-            f.core().lock_state()->settings.api_base_url = f.service->origin("intranet");
-            logged = f.refresh();
-        } else {
-            Value route = c.route;
-            route["path"] = "/api/v1/flags";
-            f.service->add_route(route);
-            logged = f.refresh();
-        }
+        f.answer_with("/api/v1/flags", c.route);
+        const std::string logged = f.refresh();
         EXPECT_EQ(f.flags(), good);
         EXPECT_TRUE(f.saves_requested().empty());
         EXPECT_EQ(f.stage_syncs, 0);

@@ -44,6 +44,17 @@ struct OnlineFixture {
     // The store keys asked for since the last call.
     std::vector<store::StoreKey> saves_requested() { return saves->take_waiting(); }
     std::size_t requests_to(std::string_view path) { return service->requests(path).size(); }
+    // The route the service answers `path` with; a null route instead points the API base at
+    // an address the client refuses before connecting, as it would an unreachable host.
+    void answer_with(std::string_view path, const nlohmann::json& route) {
+        if (route.is_null()) {
+            core().lock_state()->settings.api_base_url = service->origin("intranet");
+            return;
+        }
+        nlohmann::json scripted = route;
+        scripted["path"] = path;
+        service->add_route(scripted);
+    }
 
     TempDir dir;
     FakeClock clock;
