@@ -11,6 +11,7 @@
 
 #include "analytics/startup_network.h"
 #include "analytics/upload.h"
+#include "app/setup.h"
 #include "core/analytics.h"
 #include "core/run_events.h"
 #include "support/online_fixture.h"
@@ -291,6 +292,53 @@ TEST(StartupNetworkTask, NothingStartsWithoutAClient) {
     analytics::start_network_tasks(f.app);
     EXPECT_TRUE(f.app.wait_idle(0ms));
     EXPECT_FALSE(f.runtime.wait_for_pending_timers(1, 0ms));
+}
+
+TEST(StartupNetworkTask, SetupStartsItAndTheExitUploadsTheSessionsEvents) {
+    // Loading the settings keeps the API base on the official host, which a test client
+    // cannot reach: the refresh fails, and the exit's upload goes to the fake service.
+    struct Program {
+        ~Program() {
+            runtime.shutdown();
+            app.reset();  // Core goes, so the save worker ends
+        }
+        test_support::TempDir dir;
+        FakeClock clock;
+        platform::fake::FakePlatform platform;
+        platform::fake::FakeDesktopServices services;
+        Runtime runtime{clock};
+        Running running;
+        std::unique_ptr<App> app = std::make_unique<App>(desktop_of(platform, services), runtime);
+    } program;
+    auto started = test_support::FakeService::start(1);
+    ASSERT_TRUE(started) << started.error();
+    auto service = std::move(*started);
+    auto client = net::HttpClient::create({.test_access = service->test_access()});
+    ASSERT_TRUE(client) << client.error();
+    App& app = *program.app;
+    app.http = std::move(*client);
+    std::promise<void> fetched;
+    app.neighbours.fetch_announcements = [&](App&) { fetched.set_value(); };
+
+    ::testing::internal::CaptureStderr();
+    program.running = setup_app(app, {program.dir.path(), "1.2.3", {"tumbleby"}});
+    ASSERT_EQ(fetched.get_future().wait_for(20s), std::future_status::ready);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                ::testing::HasSubstr("flags: API unreachable, using cached/default flags"));
+
+    core_state(app).lock_state()->settings.api_base_url = service->origin();
+    exit_sequence(app);
+    const auto sent = service->requests(kEvents);
+    ASSERT_EQ(sent.size(), 1u);
+    const Value body = Value::parse(sent[0]["body"].get<std::string>());
+    std::vector<std::string> names;
+    for (const auto& event : body["events"]) names.push_back(event["name"]);
+    // The blocking start-up task may have opened the library meanwhile ("library_opened").
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(std::vector(names.begin(), names.begin() + 3),
+              (std::vector<std::string>{"app_installed", "app_opened", "session_start"}));
+    EXPECT_EQ(names.back(), "session_end");
+    EXPECT_EQ(Value::parse(test_support::read_text(program.dir.path() / "analytics-queue.json")), Value::array());
 }
 
 }  // namespace
