@@ -29,15 +29,6 @@ TEST(FlagLookup, OnlyAStoredFalseSwitchesAFlagOff) {
     EXPECT_TRUE(features::flag_on(flags, "missing"));
 }
 
-TEST(FlagLookup, TheWeatherInForceIsOffWhileItsFlagIsOff) {
-    CoreState state;
-    state.settings.weather = "winter";
-    state.flags = feature_flag_defaults();
-    EXPECT_EQ(features::effective_weather(state), "winter");
-    state.flags["weather_enabled"] = false;
-    EXPECT_EQ(features::effective_weather(state), "off");
-}
-
 TEST(FlagAnswer, OnlyTheBooleanMembersOfAFlagsObjectAreTaken) {
     struct Case {
         std::string body;

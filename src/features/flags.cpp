@@ -3,6 +3,7 @@
 #include "base/json/json.h"
 #include "base/log.h"
 #include "net/endpoints.h"
+#include "stage/weather.h"
 
 namespace tumbleby::features {
 
@@ -13,10 +14,6 @@ std::optional<bool> flag_value(const FeatureFlags& flags, std::string_view name)
 }
 
 bool flag_on(const FeatureFlags& flags, std::string_view name) { return flag_value(flags, name).value_or(true); }
-
-std::string effective_weather(const CoreState& state) {
-    return flag_on(state.flags, "weather_enabled") ? state.settings.weather : "off";
-}
 
 std::optional<FeatureFlags> read_flags_answer(std::string_view body) {
     auto parsed = json::parse_value(body);
@@ -56,9 +53,9 @@ void refresh_flags(App& app) {
     bool weather_changed = false;
     {
         auto state = core.lock_state();
-        const std::string before = effective_weather(*state);
+        const std::string before = stage::weather_kind(*state);
         for (const auto& [name, value] : *answered) state->flags[name] = value;
-        weather_changed = effective_weather(*state) != before;
+        weather_changed = stage::weather_kind(*state) != before;
     }
     core.request_save(store::StoreKey::flags);
     if (weather_changed) {

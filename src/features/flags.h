@@ -16,9 +16,6 @@ std::optional<bool> flag_value(const FeatureFlags& flags, std::string_view name)
 // A flag is on unless the map holds it with the value false.
 bool flag_on(const FeatureFlags& flags, std::string_view name);
 
-// The weather setting in force: the setting `weather`, or "off" while "weather_enabled" is off.
-std::string effective_weather(const CoreState& state);
-
 // The boolean members of the "flags" object of an answer, by name; members of any other type
 // are skipped. Nothing when the body is not JSON, not an object, or has no "flags" object.
 std::optional<FeatureFlags> read_flags_answer(std::string_view body);
