@@ -18,6 +18,7 @@
 #include "base/runtime.h"
 #include "config/app_config.h"
 #include "core/deep_links.h"
+#include "net/http_client.h"
 #include "platform/linux/awareness.h"
 #include "platform/linux/desktop.h"
 #include "platform/linux/desktop_services.h"
@@ -123,6 +124,12 @@ int run(std::span<const char* const> raw_args) {
     SystemClock clock;
     Runtime runtime(clock);
     auto app = std::make_unique<App>(desktop_of(**desktop, *services), runtime);
+    auto http = net::HttpClient::create();
+    if (!http) {
+        log("http client");
+        return 1;
+    }
+    app->http = std::move(http).value();
 
     char cwd[4096] = {};
     const platform::SecondLaunch own{args, getcwd(cwd, sizeof cwd) != nullptr ? cwd : ""};

@@ -1,5 +1,6 @@
 #include "app/setup.h"
 
+#include "analytics/startup_network.h"
 #include "app/dispatch.h"
 #include "app/entry.h"
 #include "base/log.h"
@@ -112,6 +113,7 @@ Running setup_app(App& app, const SetupFacts& facts) {
     app.spawn_blocking([&app, opened_by_link, autostarted] {
         if (app.neighbours.startup_task) app.neighbours.startup_task(app, opened_by_link, autostarted);
     });
+    analytics::start_network_tasks(app);
     return running;
 }
 

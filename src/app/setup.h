@@ -39,7 +39,8 @@ struct Running {
 
 // The setup hook: loads the stores into Core, starts the save worker, builds the tray,
 // registers the shortcuts, handles the deep links of the command line, records the start-up
-// analytics and starts the start-up task (first reconciliation and the library-window rule).
+// analytics, starts the start-up task (first reconciliation and the library-window rule) and
+// last the start-up network task.
 Running setup_app(App& app, const SetupFacts& facts);
 
 // The platform's version "major.minor.patch", with "-pre" and "+build" when there are any.

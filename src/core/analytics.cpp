@@ -9,6 +9,8 @@ namespace tumbleby {
 
 namespace {
 
+constexpr std::chrono::milliseconds kExitUploadLimit{1500};
+
 json::Value clean_props(const json::Value& props) {
     json::Value cleaned = json::Value::object();
     size_t taken = 0;
@@ -59,8 +61,8 @@ void track_analytics_event(App& app, std::string_view name, std::optional<std::s
 }
 
 void flush_analytics_with_timeout(App& app) {
-    auto queue = core_state(app).lock_analytics();
-    queue->next_attempt.reset();
+    core_state(app).lock_analytics()->next_attempt.reset();
+    if (app.neighbours.upload_analytics) app.neighbours.upload_analytics(app, kExitUploadLimit);
 }
 
 }  // namespace tumbleby

@@ -1,5 +1,6 @@
 // Usage events: recorded in Core's analytics queue without touching the network. The upload
-// comes with the online services; until then an upload attempt sends nothing.
+// itself is the analytics area's (analytics/upload.h), reached through the application's
+// neighbours.
 #pragma once
 
 #include <optional>

@@ -13,6 +13,7 @@
 #include "base/clock.h"
 #include "base/runtime.h"
 #include "core/core.h"
+#include "net/http_client.h"
 #include "platform/desktop_services.h"
 #include "platform/platform.h"
 #include "platform/autostart.h"
@@ -65,6 +66,10 @@ struct Neighbours {
     std::function<std::optional<std::string>(App&, const CoreState&, const std::string& display_id, bool top)>
         presenting_stage;
     std::function<bool(const OverlaySource&)> is_decor_slug;
+    // One analytics upload attempt, abandoned when `limit` passes first (the exit's upload).
+    std::function<void(App&, std::chrono::milliseconds limit)> upload_analytics;
+    // The announcements fetch of the start-up network task.
+    std::function<void(App&)> fetch_announcements;
 };
 
 Neighbours shell_neighbours();
@@ -132,6 +137,9 @@ public:
     std::mutex library_open_lock;
     // The tray icon, once built; touched on the main thread only.
     std::unique_ptr<platform::Tray> tray;
+    // The program's one HTTP client, set before set-up and kept to the end; none where nothing
+    // may reach a network (the scripted harness, most tests), and then nothing is sent.
+    std::unique_ptr<net::HttpClient> http;
 
 private:
     void begin_work();
