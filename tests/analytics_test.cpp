@@ -321,7 +321,7 @@ TEST(StartupNetworkTask, SetupStartsItAndTheExitUploadsTheSessionsEvents) {
     app.neighbours.fetch_announcements = [&](App&) { fetched.set_value(); };
 
     ::testing::internal::CaptureStderr();
-    program.running = setup_app(app, {program.dir.path(), "1.2.3", {"tumbleby"}});
+    program.running = setup_app(app, {program.dir.path(), "1.2.3", {"tumbleby"}, std::nullopt});
     ASSERT_EQ(fetched.get_future().wait_for(20s), std::future_status::ready);
     EXPECT_THAT(::testing::internal::GetCapturedStderr(),
                 ::testing::HasSubstr("flags: API unreachable, using cached/default flags"));

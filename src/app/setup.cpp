@@ -1,5 +1,8 @@
 #include "app/setup.h"
 
+#include "analytics/upload.h"
+#include "features/flags.h"
+
 #include "analytics/startup_network.h"
 #include "app/dispatch.h"
 #include "app/entry.h"
@@ -85,6 +88,8 @@ Running setup_app(App& app, const SetupFacts& facts) {
     if (facts.awareness) {
         running.stage_host = stage::install_stage_host(app, *facts.awareness);
         connect_reminders(app, running.stage_host, facts.awareness->idle);
+        running.stage_host->jobs.flush_analytics = analytics::flush_analytics;
+        running.stage_host->jobs.refresh_flags = features::refresh_flags;
         running.stage_host->refresh_displays(*core.lock_state());
         running.stage_threads = stage::start_stage_threads(running.stage_host);
     }
