@@ -1,5 +1,8 @@
 // Importing media into the library folder and the library commands, on a fresh data
 // directory with a fake clock.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "assets/cache_prune.h"
 #include "assets/import.h"
 #include "assets/library_commands.h"
 #include "assets/media_kind.h"
 #include "base/fake_clock.h"
+#include "base/named_thread.h"
 #include "base/runtime.h"
 #include "base/uuid.h"
 #include "core/app.h"
@@ -390,6 +395,138 @@ TEST(LibraryCommands, LiesInsideComparesWholeComponents) {
     EXPECT_FALSE(lies_inside("/data/library2/a.png", lib));
     EXPECT_FALSE(lies_inside("/data/library/../a.png", lib));
     EXPECT_FALSE(lies_inside("/etc/passwd", lib));
+}
+
+}  // namespace
+}  // namespace tumbleby::assets
+
+namespace tumbleby::assets {
+namespace {
+
+const WallTime kNow = WallTime{std::chrono::seconds{1767225600}};
+
+TEST(CachePrune, CandidatesAndThePlanFollowAgeReferencesAndTheLimit) {
+    const auto day = std::chrono::hours{24};
+    EXPECT_TRUE(is_prune_candidate({"a", 1, kNow - 7 * day, false}, kNow));
+    EXPECT_FALSE(is_prune_candidate({"a", 1, kNow - 7 * day + 1s, false}, kNow));
+    EXPECT_FALSE(is_prune_candidate({"a", 1, kNow - 70 * day, true}, kNow));
+    EXPECT_FALSE(is_prune_candidate({"a", 1, kNow + 1s, false}, kNow)) << "a time after now";
+
+    struct Case {
+        std::string what;
+        std::vector<CacheEntry> entries;
+        std::uint64_t limit;
+        std::vector<std::size_t> deleted;
+    };
+    const std::vector<Case> cases = {
+        {"at the limit nothing goes", {{"a", 100, kNow - 30 * day, false}}, 100, {}},
+        {"one byte over starts pruning", {{"a", 101, kNow - 30 * day, false}}, 100, {0}},
+        {"oldest first, only until back at the limit",
+         {{"new", 50, kNow - 10 * day, false}, {"old", 50, kNow - 20 * day, false}, {"mid", 50, kNow - 15 * day, false}},
+         100, {1}},
+        {"equal ages: the larger first",
+         {{"small", 40, kNow - 9 * day, false}, {"large", 80, kNow - 9 * day, false}}, 100, {1}},
+        {"recent and referenced files stay even when the cache stays too big",
+         {{"recent", 500, kNow - 6 * day, false}, {"used", 500, kNow - 90 * day, true}}, 100, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plan_prune(c.entries, kNow, c.limit), c.deleted) << c.what;
+}
+
+TEST(CachePrune, ReferencesMatchTheNameStem) {
+    const std::string refs = "{\"src\":\"/data/cache/abc123.png\"}";
+    EXPECT_TRUE(is_referenced("abc123.png", refs));
+    EXPECT_TRUE(is_referenced("abc123.png.part", refs));
+    EXPECT_TRUE(is_referenced("abc123", refs));
+    EXPECT_FALSE(is_referenced("abc124.png", refs));
+    EXPECT_FALSE(is_referenced(".png", refs)) << "no stem before the first dot";
+    EXPECT_FALSE(is_referenced("", refs));
+    EXPECT_EQ(wallpaper_image_url("https://api.example", "forest", "dawn", 7),
+              "https://api.example/wallpapers/forest-dawn.jpg?v=7");
+    EXPECT_EQ(wallpaper_image_url("https://api.example", "forest", "night", std::nullopt),
+              "https://api.example/wallpapers/forest-night.jpg");
+    EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+struct CacheFixture : Fixture {
+    fs::path cache() { return core().data_dir() / "cache"; }
+    // A sparse file of `size` bytes last used `age` ago.
+    void put(const std::string& name, std::uint64_t size, Duration age) {
+        const fs::path path = cache() / name;
+        write_text(path, "");
+        fs::resize_file(path, size);
+        const auto at = std::chrono::duration_cast<std::chrono::seconds>((clock.wall_now() - age).time_since_epoch());
+        const struct timespec times[2] = {{at.count(), 0}, {at.count(), 0}};
+        ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+    }
+    std::vector<std::string> left() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(cache())) names.push_back(entry.path().filename().string());
+        std::ranges::sort(names);
+        return names;
+    }
+};
+
+constexpr std::uint64_t kMiB = 1'048'576;
+
+TEST(CachePrune, FilesInUseStayAndTheOldestUnusedGo) {
+    CacheFixture f;
+    const auto day = std::chrono::hours{24};
+    const std::string base = "https://api.example";
+    {
+        auto state = f.core().lock_state();
+        state->settings.api_base_url = base + "/";
+        state->settings.wallpaper = WallpaperPick{"forest", true, "auto", "day", 3};
+        OverlayInstance overlay;
+        overlay.id = "o1";
+        overlay.source.asset_id = "url:x";
+        overlay.source.character = json::Value{{"src", (f.cache() / "placed0001.gif").string()}};
+        state->overlays.overlays.push_back(overlay);
+    }
+    write_text(f.core().data_dir() / "extra.json", "{\"note\":\"fromstore\"}");
+    write_text(f.core().data_dir() / "other.txt", "notastore");
+    const std::string night = sha256_hex(base + "/wallpapers/forest-night.jpg?v=3");
+    f.put("placed0001.gif", 100 * kMiB, 400 * day);
+    f.put(night + ".jpg", 60 * kMiB, 300 * day);
+    f.put("fromstore.png", 10 * kMiB, 300 * day);
+    f.put("notastore.png", 10 * kMiB, 200 * day);
+    f.put("oldest.png", 50 * kMiB, 100 * day);
+    f.put("oldest.png.part", 1 * kMiB, 100 * day);
+    f.put("older.webp", 70 * kMiB, 50 * day);
+    f.put("recent.gif", 80 * kMiB, 6 * day);
+    f.put(".hidden", 5 * kMiB, 1 * day);
+    fs::create_directories(f.cache() / "folder");
+    fs::create_symlink(f.cache() / "oldest.png", f.cache() / "link.png");
+    // 386 MiB: the unreferenced files a week old go oldest first (the larger of two equals
+    // first) while the plan is above 300 MiB: notastore, oldest, its .part, then older (255).
+    const auto outcome = prune_cache_now(f.core(), f.clock.wall_now());
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->deleted, 4u);
+    EXPECT_EQ(outcome->freed, 131 * kMiB);
+    EXPECT_EQ(f.left(), (std::vector<std::string>{".hidden", night + ".jpg", "folder", "fromstore.png", "link.png",
+                                                  "placed0001.gif", "recent.gif"}));
+}
+
+TEST(CachePrune, AMissingCacheFolderEndsTheRun) {
+    CacheFixture f;
+    fs::remove_all(f.cache());
+    EXPECT_EQ(prune_cache_now(f.core(), f.clock.wall_now()), std::nullopt);
+}
+
+TEST(CachePrune, TheThreadWaitsItsDelayAndSkipsItsWorkWhenQuitting) {
+    for (const bool quitting : {false, true}) {
+        CacheFixture f;
+        f.put("stale.png", 301 * kMiB, std::chrono::hours{24 * 30});
+        NamedThread pruner = spawn_named_thread("tumbleby-cache-prune", [&] {
+            prune_cache(f.runtime, f.app.core_handle());
+        });
+        ASSERT_TRUE(f.runtime.wait_for_pending_timers(1, 5s));
+        f.clock.advance(44s);
+        EXPECT_EQ(f.left().size(), 1u);
+        f.core().quitting.store(quitting);
+        f.clock.advance(1s);
+        pruner.join();
+        EXPECT_EQ(f.left().size(), quitting ? 1u : 0u) << quitting;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/dispatch.h"
 #include "app/entry.h"
+#include "assets/cache_prune.h"
 #include "base/log.h"
 #include "core/analytics.h"
 #include "core/deep_links.h"
@@ -85,6 +86,8 @@ Running setup_app(App& app, const SetupFacts& facts) {
         running.stage_host->refresh_displays(*core.lock_state());
         running.stage_threads = stage::start_stage_threads(running.stage_host);
     }
+    running.threads.push_back(spawn_named_thread(
+        "tumbleby-cache-prune", [&runtime = app.runtime(), weak = app.core_handle()] { assets::prune_cache(runtime, weak); }));
 
     log("distribution: {}", kDistributionFlavor);
 
