@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "assets/cache_prune.h"
+#include "assets/catalog.h"
 #include "assets/import.h"
 #include "assets/library_commands.h"
 #include "assets/media_kind.h"
@@ -527,6 +528,96 @@ TEST(CachePrune, TheThreadWaitsItsDelayAndSkipsItsWorkWhenQuitting) {
         pruner.join();
         EXPECT_EQ(f.left().size(), quitting ? 1u : 0u) << quitting;
     }
+}
+
+}  // namespace
+}  // namespace tumbleby::assets
+
+namespace tumbleby::assets {
+namespace {
+
+json::Value parsed(std::string_view text) { return json::Value::parse(text); }
+
+OverlayInstance placed(std::string asset_id, json::Value character) {
+    OverlayInstance overlay;
+    overlay.id = asset_id + "-placed";
+    overlay.source.asset_id = std::move(asset_id);
+    overlay.source.slug = "kept";
+    overlay.source.character = std::move(character);
+    return overlay;
+}
+
+TEST(Catalog, RefreshReplacesOnlyDefinitionsThatDiffer) {
+    const json::Value catalog = parsed(R"({"entries": [
+        "not an object",
+        {"slug": "pal", "character": {"states": {"idle": {"animation": {"src": "pal/idle.webp"}},
+                                                  "walk": {"animation": {"src": "seed/pal/walk.webp"}},
+                                                  "far": {"animation": {"src": "https://cdn.example/x.gif"}},
+                                                  "odd": {"animation": {"src": 5}}}, "size": 200}},
+        {"slug": "pal", "character": {"other": true}},
+        {"slug": "sticker", "kind": "overlay"},
+        {"slug": "num", "character": {"size": 200}}
+    ]})");
+    const json::Value refreshed_pal = parsed(R"({"states": {"idle": {"animation": {"src": "seed/pal/idle.webp"}},
+        "walk": {"animation": {"src": "seed/pal/walk.webp"}}, "far": {"animation": {"src": "https://cdn.example/x.gif"}},
+        "odd": {"animation": {"src": 5}}}, "size": 200})");
+    std::vector<OverlayInstance> list = {
+        placed("seed:pal", parsed(R"({"old": 1})")),
+        placed("seed:pal", refreshed_pal),
+        placed("seed:sticker", parsed(R"({"mine": 1})")),
+        placed("seed:gone", parsed(R"({"mine": 2})")),
+        placed("local:pal", parsed(R"({"mine": 3})")),
+        placed("seed:", parsed(R"({"mine": 4})")),
+        placed("seed:num", parsed(R"({"size": 200.0})")),
+    };
+    EXPECT_EQ(refresh_definitions(list, catalog), 2u);
+    EXPECT_TRUE(same_json(list[0].source.character, refreshed_pal)) << list[0].source.character.dump();
+    EXPECT_EQ(list[0].source.slug, "kept") << "nothing else of the source changes";
+    EXPECT_EQ(list[2].source.character, parsed(R"({"mine": 1})")) << "an entry without a character is not used";
+    EXPECT_EQ(list[3].source.character, parsed(R"({"mine": 2})"));
+    EXPECT_EQ(list[4].source.character, parsed(R"({"mine": 3})"));
+    EXPECT_EQ(list[5].source.character, parsed(R"({"mine": 4})"));
+    EXPECT_TRUE(list[6].source.character["size"].is_number_integer()) << "200.0 differs from 200";
+    EXPECT_EQ(refresh_definitions(list, catalog), 0u) << "a second pass finds nothing to change";
+    EXPECT_EQ(refresh_definitions(list, parsed(R"({"entries": []})")), 0u);
+}
+
+TEST(Catalog, JsonEqualityTellsNumberKindsApart) {
+    EXPECT_FALSE(same_json(parsed("200"), parsed("200.0")));
+    EXPECT_TRUE(same_json(parsed("200"), json::Value(200)));  // signed and unsigned integers alike
+    EXPECT_FALSE(same_json(parsed("-1"), json::Value(std::uint64_t{18446744073709551615u})));
+    EXPECT_TRUE(same_json(parsed(R"({"a": [1, "x", null], "b": {}})"), parsed(R"({"b": {}, "a": [1, "x", null]})")));
+    EXPECT_FALSE(same_json(parsed(R"({"a": [1]})"), parsed(R"({"a": [1, 2]})")));
+    EXPECT_FALSE(same_json(parsed(R"({"a": 1})"), parsed(R"({"b": 1})")));
+    EXPECT_FALSE(same_json(parsed("\"1\""), parsed("1")));
+}
+
+TEST(Catalog, TheSlugIndexKeepsTheLastEntryOfASlug) {
+    const auto index = build_slug_index(parsed(R"({"entries": [
+        {"slug": "pal", "name": "Pal", "nameTr": "Dost"}, {"slug": "pal", "name": "Pal 2"},
+        {"slug": "", "name": "nameless"}, {"slug": 3, "name": "number"}, {"slug": "cat", "name": 1, "nameTr": "Kedi"}, 7]})"));
+    ASSERT_EQ(index.size(), 2u);
+    EXPECT_EQ(index.at("pal").name, "Pal 2");
+    EXPECT_EQ(index.at("pal").name_tr, "");
+    EXPECT_EQ(index.at("cat").name, "");
+    EXPECT_EQ(index.at("cat").name_tr, "Kedi");
+    EXPECT_TRUE(build_slug_index(std::nullopt).empty());
+    EXPECT_TRUE(build_slug_index(parsed(R"({"entries": {}})")).empty());
+    EXPECT_TRUE(build_slug_index(parsed("[]")).empty());
+}
+
+TEST(Catalog, StartUpRefreshSavesOnlyWhenSomethingChanged) {
+    Fixture f;
+    const json::Value catalog = parsed(R"({"entries": [{"slug": "pal", "character": {"states": {}}}]})");
+    f.core().lock_state()->overlays.overlays.push_back(placed("seed:pal", parsed("null")));
+    refresh_builtin_characters(f.app, catalog);
+    EXPECT_TRUE(f.saved(store::StoreKey::overlays));
+    EXPECT_EQ(f.core().lock_state()->overlays.overlays[0].source.character, parsed(R"({"states": {}})"));
+    refresh_builtin_characters(f.app, catalog);
+    EXPECT_FALSE(f.saved(store::StoreKey::overlays));
+    refresh_builtin_characters(f.app, std::nullopt);
+    refresh_builtin_characters(f.app, parsed(R"({"entries": "none"})"));
+    EXPECT_FALSE(f.saved(store::StoreKey::overlays));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/dispatch.h"
 #include "app/entry.h"
 #include "assets/cache_prune.h"
+#include "assets/catalog.h"
 #include "base/log.h"
 #include "core/analytics.h"
 #include "core/deep_links.h"
@@ -111,6 +112,7 @@ Running setup_app(App& app, const SetupFacts& facts) {
 
     const bool autostarted = std::ranges::find(facts.args, std::string("--autostart")) != facts.args.end();
     app.spawn_blocking([&app, opened_by_link, autostarted] {
+        assets::refresh_builtin_characters(app);
         if (app.neighbours.startup_task) app.neighbours.startup_task(app, opened_by_link, autostarted);
     });
     return running;
