@@ -174,6 +174,25 @@ TEST(Dispatch, EveryCommandOfTheTableIsFoundByItsExactNameOnly) {
     EXPECT_NE(find_command("set_all_paused")->name, find_command("set_hidden")->name);
 }
 
+TEST(Dispatch, ImportedMediaReachesTheLibraryCommands) {
+    const TempDir dir;
+    const std::filesystem::path picked = dir.path() / "picked" / "wave.gif";
+    write_text(picked, std::string("GIF89a\x03\0\x04\0", 10) + std::string(8, '\0'));
+    const HarnessRun run = run_harness(dir.path(), {invoke("import_local_file", {{"path", picked.string()}}),
+                                                    invoke("list_local_assets"),
+                                                    invoke("update_local_asset", {{"id", "../x"}, {"patch", {{"fps", 5}}}}),
+                                                    invoke("delete_local_asset", {{"id", "/"}}), quit()});
+    const Value imported = run.reply("import_local_file")["value"];
+    EXPECT_EQ(imported["name"], "wave");
+    EXPECT_EQ(imported["assetType"], "gif");
+    EXPECT_EQ(imported["width"], 3);
+    EXPECT_EQ(imported["height"], 4);
+    ASSERT_EQ(run.reply("list_local_assets")["value"].size(), 1u);
+    EXPECT_EQ(run.reply("list_local_assets")["value"][0], imported);
+    EXPECT_EQ(run.reply("update_local_asset")["error"], "Asset not found");
+    EXPECT_EQ(run.reply("delete_local_asset")["error"], "Asset not found");
+}
+
 TEST(Dispatch, ArgumentFailuresAndRefusalsAnswerWithTheirTexts) {
     const TempDir dir;
     struct Case {

@@ -262,6 +262,29 @@ TEST(Weather, AutoMeansWinterFromTheEleventhOfNovemberToFebruary) {
     }
 }
 
+TEST(Weather, SeasonsOfDatesAndTheSeasonShown) {
+    struct DateCase { int month, day; std::string season; };
+    const DateCase dates[] = {{12, 1, "winter"},  {1, 15, "winter"}, {2, 29, "winter"},  {3, 1, "spring"},
+                              {5, 31, "spring"},  {6, 1, "summer"},  {8, 31, "summer"},  {9, 1, "autumn"},
+                              {11, 10, "autumn"}, {11, 11, "winter"}, {11, 30, "winter"}};
+    for (const auto& c : dates) {
+        CivilTime day;
+        day.month = c.month;
+        day.day = c.day;
+        EXPECT_EQ(season_of_date(day), c.season) << c.month << "/" << c.day;
+    }
+    struct ShownCase { std::string kind; int month, day; std::optional<std::string> shown; };
+    const ShownCase shown[] = {{"spring", 1, 10, "spring"}, {"auto", 11, 10, std::nullopt}, {"auto", 11, 11, "winter"},
+                               {"auto", 7, 1, std::nullopt}, {"off", 1, 1, std::nullopt},    {"", 2, 29, "winter"},
+                               {"Winter", 6, 1, std::nullopt}, {"autumn", 6, 1, "autumn"}};
+    for (const auto& c : shown) {
+        CivilTime day;
+        day.month = c.month;
+        day.day = c.day;
+        EXPECT_EQ(season_for(c.kind, day), c.shown) << c.kind << " " << c.month << "/" << c.day;
+    }
+}
+
 // ---- cursor rules
 
 StageRuntime cursor_stage() {

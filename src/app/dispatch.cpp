@@ -5,6 +5,8 @@
 #include <map>
 
 #include "app/arguments.h"
+#include "assets/import.h"
+#include "assets/library_commands.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "base/url/url.h"
@@ -174,6 +176,55 @@ Answer track_event(App& app, const Arguments& args, const platform::Invocation&)
     return kNull;
 }
 
+Answer import_local_file(App& app, const Arguments& args, const platform::Invocation&) {
+    auto path = args.required<std::string>("path");
+    if (!path) return std::move(path).take_error();
+    auto name = args.optional<std::string>("name");
+    if (!name) return std::move(name).take_error();
+    return on_pool(app, [&app, path = std::move(path).value(), name = std::move(name).value()]() -> Answer {
+        auto asset = assets::import_local_file(core_state(app), app.clock(), path, name);
+        if (!asset) return std::move(asset).take_error();
+        return json::write_compact(*asset);
+    });
+}
+
+Answer import_local_frames(App& app, const Arguments& args, const platform::Invocation&) {
+    auto paths = args.required<std::vector<std::string>>("paths");
+    if (!paths) return std::move(paths).take_error();
+    auto name = args.required<std::string>("name");
+    if (!name) return std::move(name).take_error();
+    auto fps = args.required<double>("fps");
+    if (!fps) return std::move(fps).take_error();
+    return on_pool(app, [&app, paths = std::move(paths).value(), name = std::move(name).value(), fps = *fps]() -> Answer {
+        auto asset = assets::import_local_frames(core_state(app), app.clock(), paths, name, fps);
+        if (!asset) return std::move(asset).take_error();
+        return json::write_compact(*asset);
+    });
+}
+
+Answer list_local_assets(App& app, const Arguments&, const platform::Invocation&) {
+    return json::write_compact(assets::list_local_assets(core_state(app)));
+}
+
+Answer update_local_asset(App& app, const Arguments& args, const platform::Invocation&) {
+    auto id = args.required<std::string>("id");
+    if (!id) return std::move(id).take_error();
+    auto patch = args.required<LocalAssetPatch>("patch");
+    if (!patch) return std::move(patch).take_error();
+    auto asset = assets::update_local_asset(core_state(app), *id, *patch);
+    if (!asset) return std::move(asset).take_error();
+    return json::write_compact(*asset);
+}
+
+Answer delete_local_asset(App& app, const Arguments& args, const platform::Invocation&) {
+    auto id = args.required<std::string>("id");
+    if (!id) return std::move(id).take_error();
+    return on_pool(app, [&app, id = std::move(id).value()]() -> Answer {
+        if (auto deleted = assets::delete_local_asset(app, id); !deleted) return make_error(deleted.error());
+        return kNull;
+    });
+}
+
 struct Command {
     CommandInfo info;
     Body body;
@@ -210,13 +261,11 @@ std::vector<Command> make_commands() {
         {{"stage_transfer", P::pool, false}, not_yet("stage_transfer", {need<S>("id")})},
         // Media library and wallpaper.
         {{"cache_remote_file", P::task, false}, not_yet("cache_remote_file", {})},
-        {{"delete_local_asset", P::pool, false}, not_yet("delete_local_asset", {need<S>("id")})},
-        {{"import_local_file", P::pool, false}, not_yet("import_local_file", {need<S>("path"), maybe<S>("name")})},
-        {{"import_local_frames", P::pool, false},
-         not_yet("import_local_frames", {need<std::vector<S>>("paths"), need<S>("name"), need<double>("fps")})},
-        {{"list_local_assets", P::task, false}, not_yet("list_local_assets", {})},
-        {{"update_local_asset", P::task, false},
-         not_yet("update_local_asset", {need<S>("id"), need<LocalAssetPatch>("patch")})},
+        {{"delete_local_asset", P::pool, true}, delete_local_asset},
+        {{"import_local_file", P::pool, true}, import_local_file},
+        {{"import_local_frames", P::pool, true}, import_local_frames},
+        {{"list_local_assets", P::task, true}, list_local_assets},
+        {{"update_local_asset", P::task, true}, update_local_asset},
         {{"wallpaper_apply", P::network, false},
          not_yet("wallpaper_apply", {need<S>("id"), need<bool>("cycle"), need<S>("time"), maybe<std::uint32_t>("v")})},
         {{"wallpaper_restore", P::pool, false}, not_yet("wallpaper_restore", {})},

@@ -6,6 +6,8 @@
 #include "analytics/startup_network.h"
 #include "app/dispatch.h"
 #include "app/entry.h"
+#include "assets/cache_prune.h"
+#include "assets/catalog.h"
 #include "base/log.h"
 #include "core/analytics.h"
 #include "core/deep_links.h"
@@ -93,6 +95,8 @@ Running setup_app(App& app, const SetupFacts& facts) {
         running.stage_host->refresh_displays(*core.lock_state());
         running.stage_threads = stage::start_stage_threads(running.stage_host);
     }
+    running.threads.push_back(spawn_named_thread(
+        "tumbleby-cache-prune", [&runtime = app.runtime(), weak = app.core_handle()] { assets::prune_cache(runtime, weak); }));
 
     log("distribution: {}", kDistributionFlavor);
 
@@ -116,6 +120,7 @@ Running setup_app(App& app, const SetupFacts& facts) {
 
     const bool autostarted = std::ranges::find(facts.args, std::string("--autostart")) != facts.args.end();
     app.spawn_blocking([&app, opened_by_link, autostarted] {
+        assets::refresh_builtin_characters(app);
         if (app.neighbours.startup_task) app.neighbours.startup_task(app, opened_by_link, autostarted);
     });
     analytics::start_network_tasks(app);

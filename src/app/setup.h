@@ -29,7 +29,7 @@ struct SetupFacts {
 
 // What set-up started and the caller keeps until the process ends.
 struct Running {
-    std::vector<NamedThread> threads;  // the save worker: it ends only with Core
+    std::vector<NamedThread> threads;  // the save worker (it ends only with Core) and the cache pruner
     std::shared_ptr<stage::StageHost> stage_host;
     std::vector<NamedThread> stage_threads;  // they end once Core's `quitting` is set
 

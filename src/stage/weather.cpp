@@ -8,10 +8,22 @@ std::string weather_kind(const CoreState& state) {
     return state.settings.weather;
 }
 
+std::string season_of_date(const CivilTime& date) {
+    if (date.month == 12 || date.month <= 2 || (date.month == 11 && date.day >= 11)) return "winter";
+    if (date.month <= 5) return "spring";
+    if (date.month <= 8) return "summer";
+    return "autumn";
+}
+
+std::optional<std::string> season_for(const std::string& kind, const CivilTime& today) {
+    if (kind == "winter" || kind == "spring" || kind == "summer" || kind == "autumn") return kind;
+    if (kind == "off") return std::nullopt;
+    if (season_of_date(today) == "winter") return "winter";
+    return std::nullopt;
+}
+
 bool weather_season_active(const std::string& kind, const CivilTime& today) {
-    if (kind == "off") return false;
-    if (kind == "winter" || kind == "spring" || kind == "summer" || kind == "autumn") return true;
-    return (today.month == 11 && today.day >= 11) || today.month == 12 || today.month <= 2;
+    return season_for(kind, today).has_value();
 }
 
 }  // namespace tumbleby::stage

@@ -1,0 +1,2 @@
+pkg_check_modules(TEST_ASSETS_JPEG REQUIRED IMPORTED_TARGET libjpeg)
+tumbleby_test(assets_test SOURCES assets_test.cpp DEPS tumbleby_assets tumbleby_platform_fake PkgConfig::TEST_ASSETS_JPEG)
