@@ -319,6 +319,9 @@ TEST(StartupNetworkTask, SetupStartsItAndTheExitUploadsTheSessionsEvents) {
     app.http = std::move(*client);
     std::promise<void> fetched;
     app.neighbours.fetch_announcements = [&](App&) { fetched.set_value(); };
+    // The start-up task would open the library and record "library_opened" at a moment of its
+    // own, racing the exit upload below; this test is about the network task only.
+    app.neighbours.startup_task = nullptr;
 
     ::testing::internal::CaptureStderr();
     program.running = setup_app(app, {program.dir.path(), "1.2.3", {"tumbleby"}, std::nullopt});
@@ -333,11 +336,7 @@ TEST(StartupNetworkTask, SetupStartsItAndTheExitUploadsTheSessionsEvents) {
     const Value body = Value::parse(sent[0]["body"].get<std::string>());
     std::vector<std::string> names;
     for (const auto& event : body["events"]) names.push_back(event["name"]);
-    // The blocking start-up task may have opened the library meanwhile ("library_opened").
-    ASSERT_GE(names.size(), 4u);
-    EXPECT_EQ(std::vector(names.begin(), names.begin() + 3),
-              (std::vector<std::string>{"app_installed", "app_opened", "session_start"}));
-    EXPECT_EQ(names.back(), "session_end");
+    EXPECT_EQ(names, (std::vector<std::string>{"app_installed", "app_opened", "session_start", "session_end"}));
     EXPECT_EQ(Value::parse(test_support::read_text(program.dir.path() / "analytics-queue.json")), Value::array());
 }
 
