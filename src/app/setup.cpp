@@ -9,6 +9,7 @@
 #include "store/loading.h"
 #include "core/library_window.h"
 #include "core/run_events.h"
+#include "menus/tray_menu.h"
 #include "store/save_worker.h"
 
 namespace tumbleby {
@@ -80,6 +81,7 @@ Running setup_app(App& app, const SetupFacts& facts) {
             if (auto core = weak.lock()) core->save_store(key);
         }));
 
+    menus::install_tray_menu(app);
     if (facts.awareness) {
         running.stage_host = stage::install_stage_host(app, *facts.awareness);
         running.stage_host->refresh_displays(*core.lock_state());
