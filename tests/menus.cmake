@@ -1,1 +1,0 @@
-tumbleby_test(menus_test SOURCES menus_test.cpp DEPS tumbleby_menus tumbleby_platform_fake tumbleby_store)

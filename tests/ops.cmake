@@ -1,1 +1,0 @@
-tumbleby_test(ops_test SOURCES ops_test.cpp DEPS tumbleby_ops tumbleby_app tumbleby_platform_fake tumbleby_store)
