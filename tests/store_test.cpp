@@ -8,12 +8,14 @@
 #include "platform/fake/credentials.h"
 #include "support/credential_calls.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <future>
@@ -435,14 +437,21 @@ TEST(Migration, AFileThatDoesNotDecodeStopsEverything) {
 }
 
 TEST(Migration, AnUnreadableFileStopsEverything) {
-    if (::geteuid() == 0) GTEST_SKIP() << "the root user reads files without read permission";
     MigrationFixture f;
     f.file("settings.json", "{}");
     f.file("account.json", "{}");
     fs::permissions(f.older / "account.json", fs::perms::none);
-    std::string log;
-    EXPECT_EQ(f.run(kMigrationFolderLimit, &log), MigrationOutcome::skipped);
-    EXPECT_THAT(log, HasSubstr("Velsk data migration skipped: unreadable account.json"));
+    const fs::path log_path = f.temp.path() / "migration.log";
+    test_support::hand_over_to_unprivileged(f.temp.path());
+    const int outcome = test_support::run_unprivileged([&] {
+        std::FILE* log_file = std::freopen(log_path.c_str(), "w", stderr);
+        if (log_file == nullptr) return 254;
+        const auto result = migrate_from_older_product(f.data, kFreshOverlays, kMigrationFolderLimit);
+        std::fflush(stderr);
+        return static_cast<int>(result);
+    });
+    ASSERT_EQ(outcome, static_cast<int>(MigrationOutcome::skipped));
+    EXPECT_THAT(read_text(log_path), HasSubstr("Velsk data migration skipped: unreadable account.json"));
     EXPECT_FALSE(fs::exists(f.data / "settings.json"));
 }
 
