@@ -57,12 +57,10 @@ struct HarnessRun {
     }
 };
 
-// Runs the harness over `data_dir` with `script`, one JSON object a line.
-HarnessRun run_harness(const std::filesystem::path& data_dir, const std::vector<Value>& script,
-                const std::vector<std::string>& options = {}) {
+// Runs the harness over `data_dir` with `input` as its standard input.
+HarnessRun run_harness_text(const std::filesystem::path& data_dir, const std::string& input,
+                            const std::vector<std::string>& options = {}) {
     const TempDir io;
-    std::string input;
-    for (const auto& line : script) input += line.dump() + "\n";
     write_text(io.path() / "in", input);
     std::string command = std::string(TUMBLEBY_BINARY_DIR) + "/tools/harness/harness --data-dir '" + data_dir.string() + "'";
     for (const auto& option : options) command += " '" + option + "'";
@@ -84,6 +82,14 @@ HarnessRun run_harness(const std::filesystem::path& data_dir, const std::vector<
     }
     run.errors = read_text(io.path() / "err");
     return run;
+}
+
+// Runs the harness over `data_dir` with `script`, one JSON object a line.
+HarnessRun run_harness(const std::filesystem::path& data_dir, const std::vector<Value>& script,
+                       const std::vector<std::string>& options = {}) {
+    std::string input;
+    for (const auto& line : script) input += line.dump() + "\n";
+    return run_harness_text(data_dir, input, options);
 }
 
 Value invoke(std::string command, Value args = Value::object(), std::string window = "library") {
@@ -159,6 +165,35 @@ TEST(Startup, TheLoginItemStateReachesTheSettingsInMemoryOnly) {
     const TempDir dir;
     const HarnessRun run = run_harness(dir.path(), {invoke("get_state"), quit()}, {"--autostart-enabled"});
     EXPECT_EQ(run.reply("get_state")["value"]["settings"]["launchAtStartup"], true);
+}
+
+// A script's own mistakes are answered with a "rejected" line, and the harness reads on.
+TEST(Harness, MalformedScriptLinesAreRejectedAndTheRunGoesOn) {
+    struct Case {
+        std::string name;
+        std::string line;
+        std::string rejected;  // the start of the rejection text
+    };
+    const std::string deep = "{\"invoke\":\"set_settings\",\"args\":" + std::string(100000, '[') +
+                             std::string(100000, ']') + "}";
+    const std::vector<Case> cases = {
+        {"wrong-typed command name", R"({"invoke":5})", "malformed line: "},
+        {"wrong-typed clock step", R"({"advance_ms":"x"})", "malformed line: "},
+        {"wrong-typed menu id", R"({"menu":["tray|quit"]})", "malformed line: "},
+        {"invalid UTF-8", "{\"invoke\":\"get_\xff\"}", "not a JSON object: "},
+        {"100,000 levels deep", deep, "nested deeper than 4096 levels"},
+    };
+    for (const auto& c : cases) {
+        const TempDir dir;
+        const HarnessRun run = run_harness_text(dir.path(), c.line + "\n" + quit().dump() + "\n");
+        std::vector<std::string> rejections;
+        for (const auto& line : run.lines) {
+            if (line.contains("rejected")) rejections.push_back(line["rejected"].get<std::string>());
+        }
+        ASSERT_EQ(rejections.size(), 1u) << c.name;
+        EXPECT_EQ(rejections[0].rfind(c.rejected, 0), 0u) << c.name << ": " << rejections[0];
+        EXPECT_TRUE(run.exited()) << c.name << ": the line after it still runs";
+    }
 }
 
 TEST(Dispatch, EveryCommandOfTheTableIsFoundByItsExactNameOnly) {

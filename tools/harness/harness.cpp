@@ -1,5 +1,6 @@
 // The scripted harness: the program's real set-up on the fake platform, driven by JSON lines
 // on standard input, answering with JSON lines on standard output (see README.md).
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -7,6 +8,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "app/setup.h"
 #include "base/fake_clock.h"
@@ -34,8 +37,42 @@ struct Options {
     bool autostart_enabled = false;
 };
 
+// Invalid UTF-8 from a script is printed as U+FFFD rather than ending the harness.
 void print(const Value& line) {
-    std::cout << line.dump() << '\n' << std::flush;
+    std::cout << line.dump(-1, ' ', false, Value::error_handler_t::replace) << '\n' << std::flush;
+}
+
+void reject(const std::string& why) { print({{"rejected", why}}); }
+
+// Deeper lines are refused before they are parsed: writing a value out again recurses once a
+// level, and a script line must never overflow the harness's stack. Far above what any
+// command argument may hold, so the program's own depth limit is still what a test reaches.
+constexpr size_t kMaxLineDepth = 4096;
+
+// The deepest nesting of arrays and objects in `text`, brackets inside strings not counted.
+size_t nesting_depth(std::string_view text) {
+    size_t depth = 0;
+    size_t deepest = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 Value payload_value(const std::string& text) {
@@ -79,14 +116,14 @@ public:
                            : click.value("button", "left") == "middle" ? platform::MouseButton::middle
                                                                        : platform::MouseButton::left;
             event.state = click.value("state", "up") == "down" ? platform::ButtonState::down : platform::ButtonState::up;
-            if (!services.fake_trays.click("tumbleby-tray", event)) print({{"rejected", "no tray icon"}});
+            if (!services.fake_trays.click("tumbleby-tray", event)) reject("no tray icon");
         } else if (line.contains("shortcut")) {
             const std::string accelerator = line["shortcut"].get<std::string>();
             const bool pressed = line.value("state", "pressed") != "released";
             const bool fired = pressed ? services.fake_shortcuts.press(accelerator) : services.fake_shortcuts.release(accelerator);
-            if (!fired) print({{"rejected", "no such shortcut: " + accelerator}});
+            if (!fired) reject("no such shortcut: " + accelerator);
         } else if (line.contains("menu")) {
-            if (!services.fake_menus.choose(line["menu"].get<std::string>())) print({{"rejected", "no menu hook"}});
+            if (!services.fake_menus.choose(line["menu"].get<std::string>())) reject("no menu hook");
         } else if (line.contains("second_launch")) {
             platform::SecondLaunch launch{line["second_launch"].get<std::vector<std::string>>(), "/"};
             if (app->has_core()) on_second_instance(*app, launch.args);
@@ -102,7 +139,7 @@ public:
         } else if (line.contains("close_window")) {
             platform.fake_windows_ref().raise_user_close(line["close_window"].get<std::string>());
         } else {
-            print({{"rejected", "unknown line: " + line.dump()}});
+            reject("unknown line: " + line.dump(-1, ' ', false, Value::error_handler_t::replace));
         }
         settle();
     }
@@ -218,12 +255,22 @@ int main(int argc, char** argv) {
     std::string text;
     while (!harness.ended() && std::getline(std::cin, text)) {
         if (text.empty()) continue;
-        json::Value line = json::Value::parse(text, nullptr, false);
-        if (line.is_discarded() || !line.is_object()) {
-            print({{"rejected", "not a JSON object: " + text}});
+        if (nesting_depth(text) > kMaxLineDepth) {
+            reject(fmt::format("nested deeper than {} levels", kMaxLineDepth));
             continue;
         }
-        harness.step(line);
+        json::Value line = json::Value::parse(text, nullptr, false);
+        if (line.is_discarded() || !line.is_object()) {
+            reject("not a JSON object: " + text);
+            continue;
+        }
+        // A field of the wrong type ({"advance_ms": "x"}) is the script's mistake, not the
+        // program's: it is answered like any other line that cannot be carried out.
+        try {
+            harness.step(line);
+        } catch (const json::Value::exception& wrong) {
+            reject(std::string("malformed line: ") + wrong.what());
+        }
     }
     return 0;
 }
