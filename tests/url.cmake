@@ -2,7 +2,9 @@ tumbleby_test(url_test SOURCES url_test.cpp DEPS tumbleby_url nlohmann_json::nlo
 
 # The fuzzer runs a fixed number of inputs from a fixed seed as a test of its own (label
 # "fuzz"), so a run in CI is repeatable; longer runs by hand explore further. New inputs it finds
-# go to the build folder; the committed seeds stay as they are.
+# go to the build folder; the committed seeds stay as they are. The committed corpus holds only
+# inputs that add coverage (`url_fuzz -merge=1 NEW tests/fuzz/url_corpus`) and the seeds named
+# after a case or a fault they once found, which stay whatever the merge says.
 find_program(TUMBLEBY_CLANGXX NAMES clang++ clang++-14 REQUIRED)
 include(ExternalProject)
 ExternalProject_Add(url_fuzz_build
