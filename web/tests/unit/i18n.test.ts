@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { TRANSLATION_KEYS } from '../../src/library/i18n/keys';
-import { DICTIONARIES, makeTranslate, translate, type Dictionary } from '../../src/library/i18n/translate';
+import type { Dictionary } from '../../src/library/i18n/dictionary';
+import { DICTIONARIES, makeTranslate, translate } from '../../src/library/i18n/translate';
 import { PAL_PHRASES } from '../../src/shared/pals';
 
 const fixture: Record<'tr' | 'en', Dictionary> = {

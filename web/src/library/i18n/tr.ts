@@ -1,4 +1,4 @@
-import type { Dictionary } from './translate';
+import type { Dictionary } from './dictionary';
 
 export const tr: Dictionary = {
   errors: {

@@ -3,10 +3,7 @@ import { PAL_PHRASES } from '../../shared/pals';
 import type { Language } from '../../shared/language';
 import { en as enWritten } from './en';
 import { tr as trWritten } from './tr';
-
-export interface Dictionary {
-  [key: string]: string | Dictionary;
-}
+import type { Dictionary } from './dictionary';
 
 export type Params = Record<string, string | number | boolean | null | undefined>;
 

@@ -10,7 +10,7 @@ import { useToasts } from '../store/toasts';
 import type { Settings } from '../store/types';
 import { cleanBirthday, daysInMonth, parseDay, sameBirthday, yearChoices, type Birthday } from './birthday_rules';
 import { localeTag } from './reminder_rules';
-import { Row, Switch } from './settings';
+import { Row, Switch } from './parts/setting_rows';
 
 export function BirthdaySection() {
   const { t, locale } = useI18n();

@@ -24,7 +24,7 @@ import {
   todaysReminders,
   type Reminder,
 } from './reminder_rules';
-import { Row, Switch } from './settings';
+import { Row, Switch } from './parts/setting_rows';
 import { writeSettings } from './settings_write';
 
 const BREAK_KINDS = [
