@@ -123,8 +123,9 @@ TEST(DisplayList, PrimaryFirstThenIdsAsBytes) {
               (std::vector<std::string>{"display-2", "display-1"}));
     EXPECT_EQ(ids(displays_from_monitors({monitor(2, false), monitor(10, false)})),
               (std::vector<std::string>{"display-10", "display-2"}));
-    EXPECT_EQ(display_number_for("HDMI-1"), display_number_for("HDMI-1"));
-    EXPECT_NE(display_number_for("HDMI-1"), display_number_for("HDMI-2"));
+    // The number is the 32-bit FNV-1a of the output's name, so it survives restarts.
+    EXPECT_EQ(platform::monitor_number_for("HDMI-1"), 0x1d804bc5u);
+    EXPECT_NE(platform::monitor_number_for("HDMI-1"), platform::monitor_number_for("HDMI-2"));
 }
 
 TEST(DisplayList, UnpluggedDisplayMovesItsCharactersToThePrimary) {

@@ -6,15 +6,6 @@
 
 namespace tumbleby::stage {
 
-std::uint32_t display_number_for(std::string_view monitor_name) {
-    std::uint32_t hash = 2166136261u;
-    for (unsigned char byte : monitor_name) {
-        hash ^= byte;
-        hash *= 16777619u;
-    }
-    return hash;
-}
-
 std::vector<DisplayInfo> displays_from_monitors(const std::vector<platform::Monitor>& monitors) {
     std::vector<DisplayInfo> displays;
     displays.reserve(monitors.size());

@@ -11,10 +11,6 @@
 
 namespace tumbleby::stage {
 
-// A monitor's stable number from its name (outputs keep their names across restarts):
-// 32-bit FNV-1a of the name's bytes.
-std::uint32_t display_number_for(std::string_view monitor_name);
-
 // "display-" and the number; primary first, then by id as raw bytes (stable).
 std::vector<DisplayInfo> displays_from_monitors(const std::vector<platform::Monitor>& monitors);
 
