@@ -85,7 +85,7 @@ void BM_ReadOverlays(benchmark::State& state) {
     const std::string& text = sample_text();
     for (auto _ : state) {
         auto read = parse_overlays_file(text);
-        if (!read) state.SkipWithError(read.message().c_str());
+        if (!read) state.SkipWithError(read.error().c_str());
         benchmark::DoNotOptimize(read);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

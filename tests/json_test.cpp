@@ -112,7 +112,7 @@ namespace {
 
 std::string error_of_sample(std::string_view text) {
     auto read = json::read_text<Sample>(text);
-    return read ? "(read)" : read.message();
+    return read ? "(read)" : read.error();
 }
 
 TEST(JsonNumber, WritesTheShortestFormThatReadsBack) {
@@ -154,7 +154,7 @@ TEST(JsonNumber, EveryFiniteDoubleReadsBackExactly) {
         if (!std::isfinite(value)) continue;
         const std::string text = json::format_double(value);
         auto read = json::read_text<double>(text);
-        ASSERT_TRUE(read) << text << ": " << read.message();
+        ASSERT_TRUE(read) << text << ": " << read.error();
         ASSERT_EQ(std::memcmp(&*read, &value, sizeof value), 0) << text;
     }
 }
@@ -242,17 +242,17 @@ TEST(JsonReader, RefusesMalformedText) {
     };
     for (const auto& c : cases) {
         auto read = json::read_text<json::Value>(c.text);
-        EXPECT_EQ(read ? std::string("(read)") : read.message(), c.error) << c.text;
+        EXPECT_EQ(read ? std::string("(read)") : read.error(), c.error) << c.text;
     }
 }
 
 TEST(JsonReader, GivesThePositionOfMalformedText) {
     auto read = json::read_text<Sample>("{\n  \"flag\": true,\n  \"count\": 1,\n}");
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.message(), "trailing comma");
-    ASSERT_TRUE(read.error().position.has_value());
-    EXPECT_EQ(read.error().position->line, 4u);
-    EXPECT_EQ(read.error().describe(), "trailing comma at line 4 column 2");
+    EXPECT_EQ(read.error(), "trailing comma");
+    ASSERT_TRUE(read.failure().position.has_value());
+    EXPECT_EQ(read.failure().position->line, 4u);
+    EXPECT_EQ(read.failure().describe(), "trailing comma at line 4 column 2");
 }
 
 TEST(JsonRecord, ReportsTheFirstMissingRequiredKeyInTableOrder) {
@@ -281,7 +281,7 @@ TEST(JsonRecord, ReportsTheFirstMissingRequiredKeyInTableOrder) {
     };
     for (const auto& c : cases) {
         auto read = json::read_text<Outer>(c.text);
-        EXPECT_EQ(read ? std::string("(read)") : read.message(), c.error) << c.text;
+        EXPECT_EQ(read ? std::string("(read)") : read.error(), c.error) << c.text;
     }
 }
 
@@ -300,19 +300,19 @@ TEST(JsonRecord, AKeyAnObjectMayLeaveOutButTheArrayFormMustReach) {
     };
     for (const auto& c : cases) {
         auto read = json::read_text<Patch>(c.text);
-        EXPECT_EQ(read ? json::write_compact(*read) : read.message(), c.outcome) << c.text;
+        EXPECT_EQ(read ? json::write_compact(*read) : read.error(), c.outcome) << c.text;
     }
 }
 
 TEST(JsonRecord, MissingKeysKeepDefaultsAndPresentSubRecordsUseTheirOwn) {
     auto read = json::read_text<Sample>(R"({"extra": {"flag": true}, "count": 3})");
-    ASSERT_TRUE(read) << read.message();
+    ASSERT_TRUE(read) << read.error();
     Sample expected;
     expected.count = 3;
     EXPECT_EQ(*read, expected);
 
     auto outer = json::read_text<Outer>(R"({"name": "a", "last": "z", "maybe": {"id": "m"}})");
-    ASSERT_TRUE(outer) << outer.message();
+    ASSERT_TRUE(outer) << outer.error();
     ASSERT_TRUE(outer->maybe.has_value());
     EXPECT_EQ(outer->maybe->n, 1);
 
@@ -337,32 +337,32 @@ TEST(JsonRecord, TellsAMissingKeyFromNullFromAValue) {
 TEST(JsonRecord, NamesTheRecordAndPathThatFailed) {
     auto read = json::read_text<Outer>(R"({"name": "a", "last": "z", "list": [{"id": "0"}, {"id": "1", "n": "2"}]})");
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.message(), "invalid type: string \"2\", expected i32");
-    EXPECT_EQ(read.error().record, "Inner");
-    EXPECT_EQ(read.error().path, "list[1].n");
-    EXPECT_EQ(read.error().describe(), "invalid type: string \"2\", expected i32 (in Inner at list[1].n)");
+    EXPECT_EQ(read.error(), "invalid type: string \"2\", expected i32");
+    EXPECT_EQ(read.failure().record, "Inner");
+    EXPECT_EQ(read.failure().path, "list[1].n");
+    EXPECT_EQ(read.failure().describe(), "invalid type: string \"2\", expected i32 (in Inner at list[1].n)");
 }
 
 TEST(JsonRecord, AParsedValueHasKeptTheLastOfARepeatedKey) {
     const char* text = R"({"name": "a", "name": "b", "last": "z"})";
-    EXPECT_EQ(json::read_text<Outer>(text).message(), "duplicate field `name`");
+    EXPECT_EQ(json::read_text<Outer>(text).error(), "duplicate field `name`");
     auto parsed = json::parse_value(text);
     ASSERT_TRUE(parsed);
     auto read = json::read_value<Outer>(*parsed);
-    ASSERT_TRUE(read) << read.message();
+    ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(read->name, "b");
     // The rest of the rules hold for parsed values as for texts.
-    EXPECT_EQ(json::read_value<Outer>(json::Value::parse(R"({"last": "z"})")).message(), "missing field `name`");
-    EXPECT_EQ(json::read_value<Sample>(json::Value::parse(R"({"count": 30.0})")).message(),
+    EXPECT_EQ(json::read_value<Outer>(json::Value::parse(R"({"last": "z"})")).error(), "missing field `name`");
+    EXPECT_EQ(json::read_value<Sample>(json::Value::parse(R"({"count": 30.0})")).error(),
               "invalid type: floating point `30.0`, expected u32");
-    EXPECT_EQ(json::read_value<Sample>(json::Value::parse(R"({"count": -5})")).message(),
+    EXPECT_EQ(json::read_value<Sample>(json::Value::parse(R"({"count": -5})")).error(),
               "invalid value: integer `-5`, expected u32");
     EXPECT_EQ(std::move(json::read_value<Sample>(json::Value::parse("[]"))).into_result().ok(), true);
 }
 
 TEST(JsonRecord, MapsAndGenericValuesKeepTheLastOfARepeatedKey) {
     auto read = json::read_text<Sample>(R"({"flags": {"b": true, "a": false, "b": false}, "any": {"z": 1, "a": 2, "z": 3}})");
-    ASSERT_TRUE(read) << read.message();
+    ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(read->flags, (std::map<std::string, bool>{{"a", false}, {"b", false}}));
     EXPECT_EQ(json::write_compact(read->any), R"({"a":2,"z":3})");
 }

@@ -68,7 +68,7 @@ template <typename T>
     if (!content) return ::testing::AssertionSuccess();  // not written yet
     auto read = json::read_text<T>(*content);
     if (read.ok()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << path << ": " << read.message();
+    return ::testing::AssertionFailure() << path << ": " << read.error();
 }
 
 void expect_every_store_complete(const fs::path& dir) {

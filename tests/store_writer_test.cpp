@@ -157,14 +157,14 @@ TEST(StoreWriter, ANonFiniteNumberCannotMakeOverlaysUnreadable) {
     (void)f.save(StoreKey::overlays);
     (void)f.save(StoreKey::library);
     auto overlays = parse_overlays_file(read_text(f.dir / "overlays.json"));
-    ASSERT_TRUE(overlays.ok()) << overlays.message();
+    ASSERT_TRUE(overlays.ok()) << overlays.error();
     const OverlayInstance& read = overlays->overlays.front();
     EXPECT_EQ(read.x, 0);
     EXPECT_EQ(read.size, 200);
     EXPECT_EQ(read.opacity, 0.5);
     EXPECT_EQ(read.speed, 1);
     auto library = json::read_text<std::vector<LocalAsset>>(read_text(f.dir / "library.json"));
-    ASSERT_TRUE(library.ok()) << library.message();
+    ASSERT_TRUE(library.ok()) << library.error();
     EXPECT_FALSE(library->front().fps.has_value());
 }
 

@@ -28,7 +28,7 @@ void expect_rejections(std::initializer_list<Rejection> cases, bool as_argument 
         SCOPED_TRACE(c.text);
         auto read = as_argument ? argument<T>(c.text) : json::read_text<T>(c.text);
         ASSERT_FALSE(read.ok());
-        EXPECT_EQ(read.message(), c.message);
+        EXPECT_EQ(read.error(), c.message);
     }
 }
 
@@ -118,7 +118,7 @@ TEST(AddOverlayInput, PositionIsANameOrAPoint) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
         auto input = argument<AddOverlayInput>(std::string("{") + kSource + R"(,"position":)" + c.position + "}");
-        ASSERT_TRUE(input.ok()) << input.message();
+        ASSERT_TRUE(input.ok()) << input.error();
         EXPECT_EQ(input->position, c.expected);
     }
     const std::string prefix = std::string("{") + kSource + R"(,"position":)";
@@ -126,7 +126,7 @@ TEST(AddOverlayInput, PositionIsANameOrAPoint) {
         SCOPED_TRACE(bad);
         auto input = argument<AddOverlayInput>(prefix + bad + "}");
         ASSERT_FALSE(input.ok());
-        EXPECT_EQ(input.message(), "data did not match any variant of untagged enum PositionInput");
+        EXPECT_EQ(input.error(), "data did not match any variant of untagged enum PositionInput");
     }
     expect_rejections<AddOverlayInput>({{R"({"displayId":"display-1"})", "missing field `source`"}});
 }
@@ -141,7 +141,7 @@ TEST(HitRect, EveryKeyIsRequired) {
 
 TEST(Reminders, MissingKeysTakeTheDefaultReminder) {
     auto file = json::read_text<RemindersFile>(R"({"reminders":[{"id":"r1","title":"Tea","lastFiredAt":null}]})");
-    ASSERT_TRUE(file.ok()) << file.message();
+    ASSERT_TRUE(file.ok()) << file.error();
     CustomReminder expected = default_custom_reminder();
     expected.id = "r1";
     expected.title = "Tea";

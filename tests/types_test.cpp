@@ -18,7 +18,7 @@
 namespace tumbleby {
 namespace {
 
-std::string outcome(const auto& read) { return read ? std::string("(read)") : read.message(); }
+std::string outcome(const auto& read) { return read ? std::string("(read)") : read.error(); }
 
 AppSettings settings_with(const std::function<void(AppSettings&)>& change) {
     AppSettings settings = default_settings();
@@ -79,7 +79,7 @@ TEST(SettingsFile, ReadsEachKeyByItsOwnRule) {
     };
     for (const auto& c : cases) {
         auto read = parse_app_settings(c.text);
-        ASSERT_TRUE(read) << c.text << ": " << read.message();
+        ASSERT_TRUE(read) << c.text << ": " << read.error();
         EXPECT_EQ(*read, c.expected) << c.text;
     }
 }
@@ -126,11 +126,11 @@ TEST(SettingsFile, OneBadValueFailsTheWholeFile) {
 
 TEST(SettingsFile, ARepeatedKeyInACommandArgumentKeepsItsLastValue) {
     const std::string text = R"({"locale": "en", "locale": "tr", "breakBuddy": {"sound": true, "sound": false}})";
-    EXPECT_EQ(parse_app_settings(text).message(), "duplicate field `locale`");
+    EXPECT_EQ(parse_app_settings(text).error(), "duplicate field `locale`");
     auto argument = json::parse_value(text);
     ASSERT_TRUE(argument);
     auto read = json::read_value<AppSettings>(*argument);
-    ASSERT_TRUE(read) << read.message();
+    ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(read->locale, "tr");
     EXPECT_FALSE(read->break_buddy.sound);
 }
@@ -239,7 +239,7 @@ TEST(SettingsFile, WritesOmittedAndNullKeysByTheirRules) {
         EXPECT_NE(text.find(c.written), std::string::npos) << text;
         EXPECT_EQ(text.back(), '}');
         auto back = parse_app_settings(text);
-        ASSERT_TRUE(back) << back.message();
+        ASSERT_TRUE(back) << back.error();
         EXPECT_EQ(*back, c.settings);
     }
     EXPECT_EQ(settings_text(default_settings()).find("wallpaperOriginal"), std::string::npos);
@@ -371,7 +371,7 @@ TEST(OverlaysFileRecord, ReadsEachKeyByItsOwnRule) {
     };
     for (const auto& c : cases) {
         auto read = parse_overlays_file(c.text);
-        ASSERT_TRUE(read) << c.text << ": " << read.message();
+        ASSERT_TRUE(read) << c.text << ": " << read.error();
         EXPECT_EQ(*read, c.expected) << c.text;
     }
 }
@@ -412,8 +412,8 @@ TEST(OverlaysFileRecord, OneBadCharacterFailsTheWholeFile) {
 TEST(OverlaysFileRecord, TheFailureNamesTheCharacterAndKey) {
     auto read = parse_overlays_file(R"({"overlays": [)" + character_text() + "," + character_text({{"opacity", "true"}}) + "]}");
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.error().record, "OverlayInstance");
-    EXPECT_EQ(read.error().path, "overlays[1].opacity");
+    EXPECT_EQ(read.failure().record, "OverlayInstance");
+    EXPECT_EQ(read.failure().path, "overlays[1].opacity");
 }
 
 TEST(OverlaysFileRecord, WritesCharactersInTableOrder) {
@@ -497,7 +497,7 @@ TEST(OverlaysFileRecord, ArgumentRecordsReadFromParsedValues) {
     ASSERT_TRUE(head);
     EXPECT_EQ((*head)->head, "crown");
     auto source = json::read_value<OverlaySource>(json::Value::parse(R"({"assetId": "a"})"));
-    EXPECT_EQ(source.message(), "missing field `slug`");
+    EXPECT_EQ(source.error(), "missing field `slug`");
     EXPECT_EQ(std::move(source).into_result().error(), "missing field `slug`");
 }
 
@@ -653,13 +653,13 @@ template <typename T>
 void expect_round_trip(const T& record) {
     const std::string pretty = json::write_pretty(record);
     auto back = json::read_text<T>(pretty);
-    ASSERT_TRUE(back) << back.error().describe() << "\n" << pretty;
+    ASSERT_TRUE(back) << back.failure().describe() << "\n" << pretty;
     EXPECT_EQ(*back, record) << pretty;
     EXPECT_EQ(json::write_pretty(*back), pretty);
 
     const std::string compact = json::write_compact(record);
     auto from_compact = json::read_text<T>(compact);
-    ASSERT_TRUE(from_compact) << from_compact.message();
+    ASSERT_TRUE(from_compact) << from_compact.error();
     EXPECT_EQ(json::write_compact(*from_compact), compact);
     EXPECT_EQ(*from_compact, record);
 }
@@ -696,14 +696,14 @@ TEST(RecordRoundTrip, DamagedTextsReadOrFailWithAMessage) {
             if (read) {
                 EXPECT_EQ(parse_app_settings(settings_text(*read)).value(), *read);
             } else {
-                EXPECT_FALSE(read.message().empty());
+                EXPECT_FALSE(read.error().empty());
             }
         } else {
             auto read = parse_overlays_file(text);
             if (read) {
                 EXPECT_EQ(overlays_text(parse_overlays_file(overlays_text(*read)).value()), overlays_text(*read));
             } else {
-                EXPECT_FALSE(read.message().empty());
+                EXPECT_FALSE(read.error().empty());
             }
         }
     }

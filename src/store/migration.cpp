@@ -210,7 +210,7 @@ MigrationOutcome migrate_from_older_product(const fs::path& data_dir,
             if (!content) return Stop{std::string("unreadable ") + name};
             auto decoded = json::parse_value(json::strip_byte_order_mark(*content));
             if (!decoded) {
-                log("could not parse {}: {}", path_text(path), decoded.message());
+                log("could not parse {}: {}", path_text(path), decoded.error());
                 (void)copy_file_replacing(path, broken_path(path));
                 return Stop{std::string("unreadable ") + name};
             }

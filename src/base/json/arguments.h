@@ -29,7 +29,7 @@ Result<T> read_argument(const Value& arguments, std::string_view command, std::s
         }
     }
     Decoded<T> read = read_value<T>(*value);
-    if (!read) return make_error(fmt::format("invalid args `{}` for command `{}`: {}", key, command, read.message()));
+    if (!read) return make_error(fmt::format("invalid args `{}` for command `{}`: {}", key, command, read.error()));
     return std::move(read).value();
 }
 

@@ -36,33 +36,6 @@ struct DecodeError {
 
 // A record, or why it could not be read.
 template <typename T>
-class [[nodiscard]] Decoded {
-public:
-    Decoded(T value) : content(std::in_place_index<0>, std::move(value)) {}
-    Decoded(DecodeError error) : content(std::in_place_index<1>, std::move(error)) {}
-
-    bool ok() const { return content.index() == 0; }
-    explicit operator bool() const { return ok(); }
-
-    T& value() & { assert(ok()); return std::get<0>(content); }
-    const T& value() const& { assert(ok()); return std::get<0>(content); }
-    T&& value() && { assert(ok()); return std::get<0>(std::move(content)); }
-    T* operator->() { return &value(); }
-    const T* operator->() const { return &value(); }
-    T& operator*() & { return value(); }
-    const T& operator*() const& { return value(); }
-
-    const DecodeError& error() const { assert(!ok()); return std::get<1>(content); }
-    const std::string& message() const { return error().message; }
-
-    // For command arguments, where only the message travels on.
-    Result<T> into_result() && {
-        if (ok()) return std::get<0>(std::move(content));
-        return make_error(std::get<1>(std::move(content)).message);
-    }
-
-private:
-    std::variant<T, DecodeError> content;
-};
+using Decoded = Result<T, DecodeError>;
 
 }  // namespace tumbleby::json

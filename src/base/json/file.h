@@ -37,7 +37,7 @@ FileRead<T> read_file(const std::filesystem::path& path, T defaults = T{}) {
     std::optional<std::string> content = read_whole_file(path);
     if (!content) return {std::move(defaults), FileState::missing, std::nullopt};
     Decoded<T> decoded = read_text<T>(strip_byte_order_mark(*content));
-    if (!decoded) return {std::move(defaults), FileState::broken, decoded.error()};
+    if (!decoded) return {std::move(defaults), FileState::broken, decoded.failure()};
     return {std::move(decoded).value(), FileState::decoded, std::nullopt};
 }
 
