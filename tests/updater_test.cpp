@@ -20,7 +20,9 @@
 #include "core/library_window.h"
 #include "platform/fake/desktop_services.h"
 #include "platform/fake/platform.h"
+#include "platform/fake/awareness.h"
 #include "signer.h"
+#include "stage/host.h"
 #include "store/loading.h"
 #include "support/tar_maker.h"
 #include "support/temp_dir.h"
@@ -423,7 +425,8 @@ private:
 };
 
 struct Commands {
-    Commands() : runtime(clock), app(desktop_of(platform, services), runtime) {
+    // One task thread: tasks run in the order they were started.
+    Commands() : runtime(clock, RuntimeOptions{1, 4}), app(desktop_of(platform, services), runtime) {
         auto loaded = store::init_storage(dir.path(), "0.3.16", clock, &services.credentials());
         app.manage(std::make_shared<Core>(std::move(loaded), clock.monotonic_now()));
         app.updates = std::make_shared<updater::Updates>(std::make_unique<ScriptedUpdater>(script), "https://api.example/");
@@ -653,6 +656,27 @@ TEST(UpdateInstall, ACopyThatIsNotAPerUserInstallChecksNothingAndInstallsNothing
     EXPECT_EQ(updater::install_update(f.app).error(), "Updates for this copy of Tumbleby come from the system");
     EXPECT_EQ(f.script.check_calls, 0);
     EXPECT_FALSE(f.app.updates->installing.load());
+}
+
+TEST(UpdateSchedule, TheHousekeepingLoopChecksOnItsTwentiethPassOnlyWhileAutoUpdateIsOn) {
+    for (const bool auto_update : {true, false}) {
+        Commands f;
+        platform::fake::FakeDesktop desktop;
+        auto host = stage::install_stage_host(f.app, desktop.awareness());
+        host->jobs.background_update_check = updater::background_update_check;
+        core_state(f.app).lock_state()->settings.auto_update = auto_update;
+        f.answer(std::optional<std::string>("0.3.17"));
+        const auto pass = [&] {
+            f.clock.advance(1s);
+            host->tick_pass();
+            f.runtime.spawn([] {}).wait();  // after whatever the pass started
+        };
+        for (int i = 0; i < 19; ++i) pass();
+        EXPECT_EQ(f.script.check_calls, 0);
+        pass();
+        EXPECT_EQ(f.script.check_calls, auto_update ? 1 : 0) << auto_update;
+        EXPECT_EQ(f.state().available, auto_update);
+    }
 }
 
 }  // namespace
