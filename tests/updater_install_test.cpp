@@ -180,7 +180,7 @@ TEST(DirectUpdate, EveryFlawInTheAnswerOrTheDownloadIsRefusedAndTheInstalledVers
              const auto old = Install::release("0.3.15");
              f.offer("0.3.17", old, f.sign(old, f.keys));
          },
-         kInstallFailedEn, "holds no program tumbleby-0.3.17/bin/tumbleby"},
+         kInstallFailedEn, "holds tumbleby-0.3.15 outside tumbleby-0.3.17"},
         {"an http:// archive link",
          [&](Install& f) {
              f.offer("0.3.17", good, f.sign(good, f.keys),

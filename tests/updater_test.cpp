@@ -144,7 +144,7 @@ TEST(UpdateArchive, AnOrdinaryTreeUnpacksWithItsExecutableBits) {
                                     .link("tumbleby-1.0.0/share/b.txt", "a.txt")
                                     .link("tumbleby-1.0.0/bin/up", "../share")
                                     .tar_gz();
-    ASSERT_TRUE(updater::unpack_tar_gz(archive, dir.path()));
+    ASSERT_TRUE(updater::unpack_tar_gz(archive, dir.path(), {1ull << 30, 20000, "tumbleby-1.0.0"}));
     const fs::path tree = dir.path() / "tumbleby-1.0.0";
     struct stat info {};
     ASSERT_EQ(::stat((tree / "bin/tumbleby").c_str(), &info), 0);
@@ -174,16 +174,19 @@ TEST(UpdateArchive, EntriesThatLeaveTheFolderOrAreNotPlainFilesAreRefused) {
         {"a pipe", TarMaker().special("a/p", '6'), "is a pipe"},
         {"an extended header", TarMaker().special("a/x", 'x'), "unknown type"},
         {"an entry twice", TarMaker().file("a/f", "1").file("a/f", "2"), "holds a/f twice"},
+        {"an entry beside the release folder", TarMaker().file("a/f", "1").file("b/f", "2"), "holds b/f outside a"},
+        {"a link out of the release folder", TarMaker().link("a/up", "../b"), "link a/up leads out"},
     };
     for (const auto& c : cases) {
         TempDir outer;
         const fs::path destination = outer.path() / "into";
         fs::create_directory(destination);
-        const auto unpacked = updater::unpack_tar_gz(c.archive.tar_gz(), destination);
+        const auto unpacked = updater::unpack_tar_gz(c.archive.tar_gz(), destination, {1ull << 30, 20000, "a"});
         ASSERT_FALSE(unpacked) << c.name;
         EXPECT_THAT(unpacked.error(), HasSubstr(c.refusal)) << c.name;
-        EXPECT_FALSE(fs::exists(outer.path() / "evil")) << c.name;
-        EXPECT_EQ(fs::directory_iterator(outer.path(), fs::directory_options::none) != fs::directory_iterator(), true);
+        std::vector<std::string> beside;
+        for (const auto& entry : fs::directory_iterator(outer.path())) beside.push_back(entry.path().filename());
+        EXPECT_EQ(beside, std::vector<std::string>{"into"}) << c.name;  // nothing written outside
     }
 }
 
@@ -201,10 +204,9 @@ TEST(UpdateArchive, DamagedTruncatedOrOversizedArchivesAreRefused) {
         {"not gzip", "plain text", {}, "damaged or truncated"},
         {"truncated", good.substr(0, good.size() / 2), {}, "truncated"},
         {"damaged", damaged, {}, "damaged"},
-        {"not tar", TarMaker::gzip(std::string(1024, 'z')),
-         {}, "not a tar archive"},
-        {"too many bytes", good, {.max_total_bytes = 99999}, "too many bytes"},
-        {"too many entries", TarMaker().file("a", "").file("b", "").tar_gz(), {.max_entries = 1}, "too many entries"},
+        {"not tar", TarMaker::gzip(std::string(1024, 'z')), {}, "not a tar archive"},
+        {"too many bytes", good, {99999, 20000, ""}, "too many bytes"},
+        {"too many entries", TarMaker().file("a", "").file("b", "").tar_gz(), {1ull << 30, 1, ""}, "too many entries"},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -291,8 +293,8 @@ TEST(InstallLayout, AReleaseUnpacksBesideTheRunningOneAndCurrentMovesInOneStep) 
     fs::create_directories(root / "versions/0.9.0");                 // an old one
     fs::create_directories(root / "versions/.incoming-abc/junk");    // left by an attempt that died
 
-    const std::string wrong_folder = TarMaker().file("tumbleby-1.0.2/bin/tumbleby", "x", 0755).tar_gz();
-    const auto refused = updater::stage_release(*layout, "1.0.1", wrong_folder);
+    const std::string no_program = TarMaker().file("tumbleby-1.0.1/share/readme", "x").tar_gz();
+    const auto refused = updater::stage_release(*layout, "1.0.1", no_program);
     ASSERT_FALSE(refused);
     EXPECT_THAT(refused.error(), HasSubstr("holds no program tumbleby-1.0.1/bin/tumbleby"));
     const std::string not_executable = TarMaker().file("tumbleby-1.0.1/bin/tumbleby", "x", 0644).tar_gz();

@@ -109,15 +109,16 @@ std::optional<std::vector<std::string>> safe_components(std::string_view path) {
     return parts;
 }
 
-// A relative link target that, read from the link's folder, stays below the destination.
-bool link_stays_inside(std::size_t link_depth, std::string_view target) {
+// A relative link target that, read from the link's folder (`link_depth` folders below the
+// destination), never climbs above `floor` folders below it.
+bool link_stays_inside(std::size_t link_depth, std::string_view target, std::int64_t floor) {
     if (target.empty() || target.front() == '/') return false;
     std::int64_t depth = static_cast<std::int64_t>(link_depth);
     while (!target.empty()) {
         const auto slash = target.find('/');
         const std::string_view part = target.substr(0, slash);
         if (part == "..") {
-            if (--depth < 0) return false;
+            if (--depth < floor) return false;
         } else if (!part.empty() && part != ".") {
             ++depth;
         }
@@ -134,6 +135,9 @@ public:
     Status entry(const std::vector<std::string>& parts, char type, std::uint64_t mode, std::string_view link,
                  GzipReader& reader, std::uint64_t size) {
         const std::string name = join(parts);
+        if (!limits.top_folder.empty() && parts.front() != limits.top_folder) {
+            return make_error(fmt::format("the update archive holds {} outside {}", name, limits.top_folder));
+        }
         if (!seen.insert(name).second) return make_error(fmt::format("the update archive holds {} twice", name));
         if (auto parents = make_parents(parts); !parents) return parents;
         const fs::path target = root / name;
@@ -144,7 +148,7 @@ public:
                 }
                 return skip(reader, size);
             case '2':
-                if (!link_stays_inside(parts.size() - 1, link)) {
+                if (!link_stays_inside(parts.size() - 1, link, limits.top_folder.empty() ? 0 : 1)) {
                     return make_error(fmt::format("the update archive's link {} leads out of it", name));
                 }
                 if (::symlink(std::string(link).c_str(), target.c_str()) != 0) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "base/result.h"
@@ -16,6 +17,8 @@ namespace tumbleby::updater {
 struct UnpackLimits {
     std::uint64_t max_total_bytes = 1ull << 30;  // of all files, unpacked
     std::size_t max_entries = 20000;
+    // When set, every entry lies in this one folder and no link leads out of it.
+    std::string top_folder;
 };
 
 // Unpacks `archive` (the bytes of a .tar.gz) into `destination`, an empty folder that exists.

@@ -83,7 +83,9 @@ Status stage_release(const InstallLayout& layout, std::string_view version, std:
         fs::remove_all(incoming, ignored);
         return failure;
     };
-    if (auto unpacked = unpack_tar_gz(archive, incoming); !unpacked) return discard(std::move(unpacked).take_error());
+    UnpackLimits limits;
+    limits.top_folder = archive_folder(version);
+    if (auto unpacked = unpack_tar_gz(archive, incoming, limits); !unpacked) return discard(std::move(unpacked).take_error());
 
     const fs::path tree = incoming / archive_folder(version);
     struct stat info {};
