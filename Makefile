@@ -20,10 +20,11 @@ test: build
 	cmake --build --preset asan
 	ctest --preset asan
 
-# A signed release archive of the build: make release KEY=path/to/update.key
+# A signed release archive of the build, to be published under URL_BASE:
+#   make release KEY=path/to/update.key URL_BASE=https://host/path
 # (a key pair from build/update-sign keygen DIR). Output in build/release/.
 release: build
-	scripts/make-release.sh --build build --key "$(KEY)" --out build/release
+	scripts/make-release.sh --build build --key "$(KEY)" --url-base "$(URL_BASE)" --out build/release
 
 clean:
 	rm -rf build build-asan web/dist

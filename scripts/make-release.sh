@@ -3,14 +3,15 @@
 # one folder tumbleby-<version>, packed as tumbleby-<version>-linux-<arch>.tar.gz, its minisign
 # signature (.minisig, made with update-sign) and the update service's answer for it
 # (manifest-<version>.json: version, notes, url, signature).
-#   make-release.sh --build DIR --key SECRET_KEY --out DIR [--url-base URL] [--notes TEXT]
+#   make-release.sh --build DIR --key SECRET_KEY --out DIR --url-base URL [--notes TEXT]
 #                   [--program FILE --version VERSION]
+# URL is where the archive will be published (https), without the archive's name.
 # --program and --version put another program and version in the archive: the test build,
 # which reads its version from share/tumbleby/test-version, so one build can be two versions.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-build= key= out= url_base="https://downloads.tumbleby.app" notes="" program= version=
+build= key= out= url_base= notes="" program= version=
 while (($#)); do
     case $1 in
         --build) build=$2 ;;
@@ -24,7 +25,9 @@ while (($#)); do
     esac
     shift 2
 done
-[ -n "$build" ] && [ -n "$key" ] && [ -n "$out" ] || { echo "make-release.sh: --build, --key and --out are needed" >&2; exit 2; }
+[ -n "$build" ] && [ -n "$key" ] && [ -n "$out" ] && [ -n "$url_base" ] ||
+    { echo "make-release.sh: --build, --key, --out and --url-base are needed" >&2; exit 2; }
+[[ $url_base == https://* ]] || { echo "make-release.sh: the archive is published over https" >&2; exit 2; }
 if [ -z "$version" ]; then
     version=$(sed -n 's/^ *"version": "\([0-9.]*\)".*/\1/p' "$here/config/app.json" | head -n 1)
 fi

@@ -38,7 +38,7 @@ mkdir -p "$keys"
 pubkey=$("$signer" keygen "$keys")
 for version in 0.3.16 0.3.17; do
     "$source_dir/scripts/make-release.sh" --build "$build" --key "$keys/update.key" --out "$release" \
-        --program "$program" --version "$version" >/dev/null
+        --url-base https://files.tumbleby.test --program "$program" --version "$version" >/dev/null
 done
 "$source_dir/packaging/install-direct.sh" "$release/tumbleby-0.3.16-linux-$arch.tar.gz" >/dev/null
 root="$XDG_DATA_HOME/tumbleby"
@@ -57,7 +57,8 @@ python3 - "$E2E_DIR/ca/ca.pem" "$port" "$release/manifest-0.3.17.json" "$release
 import http.client, json, ssl, sys
 ca, port, manifest_path, archive, arch = sys.argv[1:]
 manifest = json.load(open(manifest_path))
-manifest["url"] = f"https://files.tumbleby.test:{port}/files/{archive.rsplit('/', 1)[-1]}"
+# The archive is published on the fake service's port.
+manifest["url"] = manifest["url"].replace("https://files.tumbleby.test/", f"https://files.tumbleby.test:{port}/files/")
 routes = [
     {"path": f"/api/v1/updates/linux-{arch}/0.3.16", "body": manifest},
     {"path": f"/api/v1/updates/linux-{arch}/0.3.17", "status": 204},
