@@ -1,5 +1,5 @@
 # The two entry points of the README. Both install what is missing first.
-.PHONY: deps build run test clean
+.PHONY: deps build run test release clean
 
 deps:
 	scripts/deps.sh
@@ -19,6 +19,12 @@ test: build
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
+
+# A signed release archive of the build, to be published under URL_BASE:
+#   make release KEY=path/to/update.key URL_BASE=https://host/path
+# (a key pair from build/update-sign keygen DIR). Output in build/release/.
+release: build
+	scripts/make-release.sh --build build --key "$(KEY)" --url-base "$(URL_BASE)" --out build/release
 
 clean:
 	rm -rf build build-asan web/dist

@@ -9,3 +9,9 @@ foreach(base API WEB)
   endif()
   set(TUMBLEBY_${base}_HOST ${CMAKE_MATCH_1})
 endforeach()
+# The minisign public key that verifies update archives, as base64 of its two-line key file.
+# The default stands in until the release key pair exists; whoever signs releases sets theirs.
+set(TUMBLEBY_UPDATER_PUBKEY "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgMTNFQzZDM0YxMThEOTlFNApSV1RrbVkwUlAyenNFME56ZHlkWWh5WmU3U2Z6Tk9jQ2Q1ejBQWnpEY0RqOXFBS1JpVDlPNDdHNgo=" CACHE STRING "Update signing public key (base64 of a minisign public key file)")
+if(NOT TUMBLEBY_UPDATER_PUBKEY MATCHES "^[A-Za-z0-9+/]+=*$")
+  message(FATAL_ERROR "TUMBLEBY_UPDATER_PUBKEY must be base64 of a minisign public key file")
+endif()

@@ -6,7 +6,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-program=$(realpath "$1")
+# Links are kept: a per-user install names its stable launcher, which an update re-points.
+program=$(realpath -s "$1")
 entry_name=app.tumbleby.desktop.desktop
 applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
 

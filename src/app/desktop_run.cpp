@@ -6,6 +6,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,10 +23,16 @@
 #include "config/app_config.h"
 #include "core/deep_links.h"
 #include "net/http_client.h"
+#include "net/service_config.h"
 #include "platform/linux/awareness.h"
 #include "platform/linux/desktop.h"
 #include "platform/linux/desktop_services.h"
 #include "store/data_dir.h"
+#include "updater/direct_updater.h"
+#include "updater/updates.h"
+#ifdef TUMBLEBY_TEST_HOOKS
+#include "app/test_hooks.h"
+#endif
 
 namespace tumbleby {
 
@@ -86,6 +96,22 @@ void watch_stop_signals(LoopSlot slot) {
     }).detach();
 }
 
+// Set by an installed update: the program that replaces this process once the exit
+// sequence has run and everything is shut down.
+struct RestartRequest {
+    std::mutex mutex;
+    std::optional<std::filesystem::path> program;
+};
+
+void exec_restart(const std::filesystem::path& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    log("restarting as {}", program.string());
+    ::execv(program.c_str(), argv.data());
+    log("restart failed: {}", std::strerror(errno));
+}
+
 }  // namespace
 
 int run(std::span<const char* const> raw_args) {
@@ -123,8 +149,15 @@ int run(std::span<const char* const> raw_args) {
 
     SystemClock clock;
     Runtime runtime(clock);
-    auto app = std::make_unique<App>(desktop_of(**desktop, *services), runtime);
+    Desktop facilities = desktop_of(**desktop, *services);
+#ifdef TUMBLEBY_TEST_HOOKS
+    test_hooks::RecordingTransport recording(*facilities.transport);
+    facilities.transport = &recording;
+    auto http = net::HttpClient::create(test_hooks::client_options());
+#else
     auto http = net::HttpClient::create();
+#endif
+    auto app = std::make_unique<App>(facilities, runtime);
     if (!http) {
         log("http client");
         return 1;
@@ -142,16 +175,51 @@ int run(std::span<const char* const> raw_args) {
     watch_stop_signals(slot);
     install_hooks(*app);
     const auto& identity = config->identity;
+    std::string version = format_app_version(identity.version_major, identity.version_minor, identity.version_patch);
+    updater::DirectUpdaterOptions updater_options;
+    updater_options.public_key = config->updater.pubkey;
+    std::string update_base(net::built_in_api_base());
+    updater_options.executable = updater::running_executable();
+#ifdef TUMBLEBY_TEST_HOOKS
+    version = test_hooks::version_override(updater_options.executable).value_or(version);
+    update_base = test_hooks::env("TUMBLEBY_TEST_UPDATE_BASE").value_or(update_base);
+    updater_options.public_key = test_hooks::env("TUMBLEBY_TEST_UPDATER_PUBKEY").value_or(updater_options.public_key);
+#endif
+    auto restart = std::make_shared<RestartRequest>();
+    updater_options.http = app->http.get();
+    updater_options.running_version = version;
+    updater_options.arch = updater::machine_arch();
+    updater_options.restart = [restart, shell = app.get()](const std::filesystem::path& program) {
+        {
+            std::lock_guard lock(restart->mutex);
+            restart->program = program;
+        }
+        shell->exit_app(0);
+    };
+    app->updates = std::make_shared<updater::Updates>(updater::make_direct_updater(std::move(updater_options)),
+                                                      std::move(update_base));
+
     platform::linux_desktop::LinuxAwareness awareness;
-    Running running = setup_app(*app, {*data_dir,
-                                       format_app_version(identity.version_major, identity.version_minor,
-                                                          identity.version_patch),
-                                       args, awareness.awareness()});
+    Running running = setup_app(*app, {*data_dir, version, args, awareness.awareness()});
+#ifdef TUMBLEBY_TEST_HOOKS
+    (*desktop)->loop().post_main([&recording] { recording.invoke_from_environment(); });
+#endif
     const int code = (*desktop)->loop().run();
     slot->store(nullptr);
     running.stop_stage_threads();
     runtime.shutdown();
     app.reset();  // Core goes, its save channel closes and the save worker ends
+    std::optional<std::filesystem::path> program;
+    {
+        std::lock_guard lock(restart->mutex);
+        program = restart->program;
+    }
+    if (program) {
+        services.reset();
+        desktop->reset();
+        exec_restart(*program, args);
+        return 1;
+    }
     return code;
 }
 

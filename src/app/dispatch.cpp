@@ -19,6 +19,7 @@
 #include "types/overlay_args.h"
 #include "types/reminders.h"
 #include "types/stored_records.h"
+#include "updater/updates.h"
 
 namespace tumbleby {
 
@@ -321,9 +322,13 @@ std::vector<Command> make_commands() {
              return on_pool(app, [&app, id = *id]() -> Answer { return answer_null(test_reminder(app, id)); });
          }},
         // Online services.
-        {{"check_for_update", P::network, false}, not_yet("check_for_update", {})},
+        {{"check_for_update", P::network, true}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
+             return on_pool(app, [&app]() -> Answer { return json::write_compact(updater::run_update_check(app, true)); });
+         }},
         {{"duel_action", P::network, false}, not_yet("duel_action", {need<json::Value>("input")})},
-        {{"install_update", P::network, false}, not_yet("install_update", {})},
+        {{"install_update", P::network, true}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
+             return on_pool(app, [&app]() -> Answer { return answer_null(updater::install_update(app)); });
+         }},
         {{"pals_refresh", P::task, true}, pals_refresh},
         {{"pals_send", P::network, false}, not_yet("pals_send", {need<json::Value>("input")})},
         {{"pals_status", P::task, false}, not_yet("pals_status", {})},

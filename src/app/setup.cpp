@@ -17,6 +17,7 @@
 #include "core/run_events.h"
 #include "reminders/stage_wiring.h"
 #include "store/save_worker.h"
+#include "updater/updates.h"
 
 namespace tumbleby {
 
@@ -92,6 +93,7 @@ Running setup_app(App& app, const SetupFacts& facts) {
         connect_reminders(app, running.stage_host, facts.awareness->idle);
         running.stage_host->jobs.flush_analytics = analytics::flush_analytics;
         running.stage_host->jobs.refresh_flags = features::refresh_flags;
+        running.stage_host->jobs.background_update_check = updater::background_update_check;
         running.stage_host->refresh_displays(*core.lock_state());
         running.stage_threads = stage::start_stage_threads(running.stage_host);
     }

@@ -30,6 +30,10 @@ namespace tumbleby {
 
 class App;
 
+namespace updater {
+class Updates;
+}
+
 // What the shell takes from the desktop. The first three are always there; any other may be
 // missing (a desktop without a tray host, say), and the shell then goes on without it.
 struct Desktop {
@@ -140,6 +144,9 @@ public:
     // The program's one HTTP client, set before set-up and kept to the end; none where nothing
     // may reach a network (the scripted harness, most tests), and then nothing is sent.
     std::unique_ptr<net::HttpClient> http;
+    // The updater with its pending update, set before set-up where the program can update
+    // itself; none in the harness and most tests, where every check fails.
+    std::shared_ptr<updater::Updates> updates;
 
 private:
     void begin_work();

@@ -511,6 +511,7 @@ struct HttpClient::Impl {
                 return 0;
             }
             ex.body.append(data, length);
+            if (ex.request.on_body_piece) ex.request.on_body_piece(length, ex.announced_length);
             return length;
         } catch (...) {
             return 0;

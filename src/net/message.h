@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +33,9 @@ struct Request {
     // For the whole exchange: every redirect hop and the body.
     std::chrono::milliseconds timeout = kDefaultTimeout;
     std::size_t max_body_bytes = kDefaultMaxBodyBytes;
+    // Called on the client's thread with each piece of the final answer's body as it arrives
+    // and the announced length when there is one; it must not block (downloads with progress).
+    std::function<void(std::size_t piece, std::optional<std::uint64_t> total)> on_body_piece;
 
     Request& header(std::string name, std::string value);
     // The body and "content-type: application/json".

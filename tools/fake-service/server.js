@@ -77,6 +77,7 @@ function normaliseRoute(input) {
     body: input.body,
     bodyBase64: input.bodyBase64,
     bodyBytes: input.bodyBytes,
+    bodyFile: input.bodyFile,
     chunked: Boolean(input.chunked),
   };
   if (typeof route.path !== 'string' && typeof route.pathPrefix !== 'string') {
@@ -100,6 +101,7 @@ function matches(route, method, path) {
 function routeBody(route) {
   if (route.bodyBase64 !== undefined) return Buffer.from(route.bodyBase64, 'base64');
   if (route.bodyBytes !== undefined) return Buffer.alloc(route.bodyBytes, 0x61);
+  if (route.bodyFile !== undefined) return fs.readFileSync(route.bodyFile);
   if (route.body === undefined) return Buffer.alloc(0);
   if (typeof route.body === 'string') return Buffer.from(route.body);
   return Buffer.from(JSON.stringify(route.body));
