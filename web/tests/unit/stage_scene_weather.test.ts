@@ -207,7 +207,7 @@ describe('the weather director on a stage', () => {
     const button = document.querySelector<HTMLButtonElement>('.wx-build');
     expect(button?.getAttribute('aria-label')).toBe('Build a snowman here');
     expect(weather.hitRects(host).map((rect) => rect.id)).toEqual(['ui:wx']);
-    const sent = fake.callsOf('stage_set_hit_rects').map((call) => (call.body['rects'] as { id: string }[]).map((rect) => rect.id));
+    const sent = fake.callsOf('stage_set_hit_rects').map((call) => (call.body as { rects: { id: string }[] }).rects.map((rect) => rect.id));
     expect(sent.at(-1)).toContain('ui:wx');
   });
 
