@@ -86,6 +86,7 @@ export class SnowCanvas {
     const n = Math.max(0, Math.min(MAX_FLAKES, Math.round(count)));
     this.flakes = [];
     for (let i = 0; i < n; i++) this.flakes.push(this.newFlake(this.random() * this.height));
+    this.element.dataset['flakes'] = String(n);
   }
 
   flakeCount(): number {
