@@ -341,7 +341,7 @@ export class StageHost implements ViewHost {
       needs.push({ fast: view.wantsFast, slow: view.wantsSlow, deadline: view.nextRendererTick() });
     }
     this.scenes.each((scene) => {
-      const deadline = scene.nextDeadline?.() ?? null;
+      const deadline = scene.nextDeadline?.(this) ?? null;
       if (deadline !== null) needs.push({ fast: false, slow: false, deadline });
     });
     this.scheduler.plan(dueInstant(needs, this.now(), this.scheduler.lastTick, interval));
