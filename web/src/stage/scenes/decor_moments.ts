@@ -1,6 +1,7 @@
 // Decoration moments: now and then a character standing near a decoration turns to it, reacts
-// and says something about it. Checked from the frame loop at most every 12 s, so a stage that
-// draws nothing does nothing here either.
+// and says something about it. Checked every 12 s while the stage holds a decoration and a
+// character (a frame is planned for it even when nothing else moves); a stage without any
+// decoration plans nothing for it.
 import { ipc } from '../../bridge';
 import type { StageHost } from '../stage/host';
 import type { StageScene } from '../stage/scenes';
@@ -17,18 +18,19 @@ export class DecorationMoments implements StageScene {
 
   constructor(private readonly random: () => number = Math.random) {}
 
-  onApply(host: StageHost): void {
-    for (const view of host.views.values()) {
-      if (!view.isVisitor && decorKind(view.slug)) view.isDecor = true;
-    }
-  }
-
   onViewRemoved(view: OverlayView): void {
     this.said.delete(view.id);
   }
 
+  nextDeadline(host: StageHost): number | null {
+    if (host.ownViews.length === 0) return null;
+    for (const view of host.views.values()) if (view.isDecor) return Number.isFinite(this.lastCheck) ? this.lastCheck + CHECK_MS : host.now();
+    return null;
+  }
+
   afterTick(host: StageHost, now: number): void {
-    if (now - this.lastCheck < CHECK_MS) return;
+    // Timers fire on whole milliseconds; a check due within the next one runs now.
+    if (now + 1 - this.lastCheck < CHECK_MS) return;
     this.lastCheck = now;
     this.check(host, Date.now());
   }

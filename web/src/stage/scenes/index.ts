@@ -4,10 +4,14 @@ import { ReminderBubbles } from './reminder_bubble';
 import { CountdownEvents } from './countdown_board';
 import { DecorationMoments } from './decor_moments';
 import { MomentOfSilence } from './silence';
+import { PalVisits } from './pal_visits';
+import { WeatherDirector } from './weather';
 
 export function registerScenes(host: StageHost): void {
   host.scenes.register(new ReminderBubbles());
+  host.scenes.register(new PalVisits());
   host.scenes.register(new MomentOfSilence());
   host.scenes.register(new DecorationMoments());
   host.scenes.register(new CountdownEvents());
+  host.scenes.register(new WeatherDirector());
 }

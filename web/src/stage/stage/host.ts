@@ -340,6 +340,10 @@ export class StageHost implements ViewHost {
     for (const view of this.views.values()) {
       needs.push({ fast: view.wantsFast, slow: view.wantsSlow, deadline: view.nextRendererTick() });
     }
+    this.scenes.each((scene) => {
+      const deadline = scene.nextDeadline?.(this) ?? null;
+      if (deadline !== null) needs.push({ fast: false, slow: false, deadline });
+    });
     this.scheduler.plan(dueInstant(needs, this.now(), this.scheduler.lastTick, interval));
   }
 

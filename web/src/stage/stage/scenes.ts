@@ -32,6 +32,8 @@ export interface StageScene {
   busy?(): boolean;
   /** Whether everything is paused for the scene (the moment of silence). */
   pausesAll?(): boolean;
+  /** The next instant (the host's monotonic clock) the scene needs a frame, or null. */
+  nextDeadline?(host: StageHost): number | null;
   /** A countdown board event of a view; answer true when it was shown. */
   countdownEvent?(view: OverlayView, event: unknown, host: StageHost): boolean;
 }

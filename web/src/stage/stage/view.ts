@@ -11,6 +11,7 @@ import { MOTION_PRESETS, presetName } from './motion_presets';
 import { boxFor, isDayOfSilence, resizeRect, throwVelocity, type Corner, type Sample } from './rules';
 import type { HitRect } from './scenes';
 import { adoptViewStyles, EMOTE_GLYPHS, STATE_EMOTES } from './view_styles';
+import { decorated, decorKind } from '../scenes/decorations';
 
 export interface OverlaySource {
   assetId?: string;
@@ -469,6 +470,10 @@ export class OverlayView {
       character && typeof character === 'object' && character.states && Object.keys(character.states).length > 0
         ? character
         : { defaultState: 'idle', states: { idle: { animation: { type: data.source?.assetType ?? 'image', src: data.source?.thumbnailUrl ?? '' } } } };
+    // A decoration rests where it falls and carries its kind as a tag, whatever its manifest says.
+    const decor = decorKind(data.source?.slug);
+    this.isDecor = decor !== null;
+    if (decor) this.def = decorated(this.def, decor);
     this.sourceKey = JSON.stringify(data.source);
     this.box = boxFor(this.def, data.source, data.size);
     this.runtime = new CharacterRuntime(this.def, this.environment(), {
