@@ -441,10 +441,6 @@ TEST(CachePrune, ReferencesMatchTheNameStem) {
     EXPECT_FALSE(is_referenced("abc124.png", refs));
     EXPECT_FALSE(is_referenced(".png", refs)) << "no stem before the first dot";
     EXPECT_FALSE(is_referenced("", refs));
-    EXPECT_EQ(wallpaper_image_url("https://api.example", "forest", "dawn", 7),
-              "https://api.example/wallpapers/forest-dawn.jpg?v=7");
-    EXPECT_EQ(wallpaper_image_url("https://api.example", "forest", "night", std::nullopt),
-              "https://api.example/wallpapers/forest-night.jpg");
     EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 

@@ -30,6 +30,10 @@ namespace tumbleby {
 
 class App;
 
+namespace wallpaper {
+class Wallpapers;
+}
+
 // What the shell takes from the desktop. The first three are always there; any other may be
 // missing (a desktop without a tray host, say), and the shell then goes on without it.
 struct Desktop {
@@ -43,6 +47,7 @@ struct Desktop {
     platform::Autostart* autostart = nullptr;
     platform::CredentialStore* credentials = nullptr;
     platform::Notifier* notifier = nullptr;
+    platform::DesktopPicture* desktop_picture = nullptr;
 };
 
 // The facilities of a platform and its desktop services (a fake one, in tests).
@@ -140,6 +145,8 @@ public:
     // The program's one HTTP client, set before set-up and kept to the end; none where nothing
     // may reach a network (the scripted harness, most tests), and then nothing is sent.
     std::unique_ptr<net::HttpClient> http;
+    // The wallpaper scenes' lock and bookkeeping, made by set-up (wallpaper/scenes.h).
+    std::shared_ptr<wallpaper::Wallpapers> wallpapers;
 
 private:
     void begin_work();
