@@ -65,7 +65,10 @@ std::string canonical_path_string(const std::string& path) {
 }
 
 std::string normalize_path(const std::string& path) {
-    std::string form = canonical_path_string(path);
+    // Without the trailing "/" first: a file named with one does not resolve.
+    std::string form = path;
+    while (form.size() > 1 && form.ends_with('/')) form.pop_back();
+    form = canonical_path_string(form);
     while (form.size() > 1 && form.ends_with('/')) form.pop_back();
     return form;
 }
