@@ -22,8 +22,9 @@ inline constexpr std::chrono::seconds kPictureSetDeadline{10};
 inline constexpr std::string_view kPictureTooSlow = "the desktop picture didn't change in time";
 inline constexpr std::string_view kNoBackgroundService = "no desktop background service";
 
-// One screen's own picture, on desktops that keep one for each screen: the desktop's name for
-// the screen (carried unchanged, never interpreted above the platform) and the picture.
+// One place's own picture, on desktops that keep more than one: a monitor and workspace
+// (XFCE), or a style variant of the one picture (GNOME's dark style). The desktop's name for
+// the place is carried unchanged and never interpreted above the platform.
 struct ScreenPicture {
     std::string screen;
     std::string path;
@@ -37,13 +38,13 @@ public:
     // The picture of the main screen; none when there is none or it cannot be read in time.
     virtual std::optional<std::string> current() = 0;
 
-    // Every screen's own picture, in the desktop's screen order; empty on desktops where one
-    // picture serves every screen, or when they cannot be read in time.
+    // Every place's own picture, in the desktop's order; empty on desktops that keep one
+    // picture for every screen, or when they cannot be read in time.
     virtual std::vector<ScreenPicture> screens() = 0;
 
-    // Puts `path` on every screen, except the screens named in `own`, which get their own
-    // picture. Screens are set in the desktop's order; the first that fails ends the walk
-    // with its error text and the screens before it keep their new picture.
+    // Puts `path` on every screen (every place), except the places named in `own`, which get
+    // their own picture. Places are set in the desktop's order; the first that fails ends the
+    // walk with its error text and the places before it keep their new picture.
     virtual Status set(const std::string& path, const std::vector<ScreenPicture>& own = {}) = 0;
 };
 

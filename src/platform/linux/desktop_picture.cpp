@@ -178,7 +178,48 @@ public:
     std::optional<std::string> current() override {
         OwnedSettings opened;
         if (!open(opened) || opened.keys.empty()) return std::nullopt;
-        gchar* value = g_settings_get_string(opened.settings, opened.keys.front());
+        return read_path(opened, opened.keys.front());
+    }
+
+    // One picture serves every screen; GNOME keeps a second one for its dark style, reported
+    // as a place of its own so that both of the user's pictures come back.
+    std::vector<ScreenPicture> screens() override {
+        OwnedSettings opened;
+        if (!open(opened) || opened.keys.size() < 2) return {};
+        std::vector<ScreenPicture> places;
+        for (const char* key : opened.keys) {
+            if (auto path = read_path(opened, key)) places.push_back({key, *path});
+        }
+        return places;
+    }
+
+    Status set(const std::string& path, const std::vector<ScreenPicture>& own) override {
+        OwnedSettings opened;
+        if (!open(opened) || opened.keys.empty()) return make_error(std::string(kNoBackgroundService));
+        for (const char* key : opened.keys) {
+            std::string picture = path;
+            for (const auto& mine : own) {
+                if (mine.screen == key) picture = mine.path;
+            }
+            if (!picture.starts_with('/')) return make_error("not a local picture path: " + picture);
+            if (wanted.as_uri) {
+                GError* error = nullptr;
+                gchar* uri = g_filename_to_uri(picture.c_str(), nullptr, &error);
+                if (uri == nullptr) return make_error(take_error_text(error, "not a local picture path"));
+                picture = uri;
+                g_free(uri);
+            }
+            if (!g_settings_set_string(opened.settings, key, picture.c_str())) {
+                return make_error(std::string("the desktop picture setting ") + key + " cannot be changed");
+            }
+        }
+        g_settings_sync();
+        return {};
+    }
+
+private:
+    std::optional<std::string> read_path(const OwnedSettings& opened, const char* key) const {
+        gchar* value = g_settings_get_string(opened.settings, key);
         std::string text = value != nullptr ? value : "";
         g_free(value);
         if (text.empty()) return std::nullopt;
@@ -190,29 +231,6 @@ public:
         return local;
     }
 
-    std::vector<ScreenPicture> screens() override { return {}; }
-
-    Status set(const std::string& path, const std::vector<ScreenPicture>&) override {
-        OwnedSettings opened;
-        if (!open(opened) || opened.keys.empty()) return make_error(std::string(kNoBackgroundService));
-        std::string value = path;
-        if (wanted.as_uri) {
-            GError* error = nullptr;
-            gchar* uri = g_filename_to_uri(path.c_str(), nullptr, &error);
-            if (uri == nullptr) return make_error(take_error_text(error, "not a local picture path"));
-            value = uri;
-            g_free(uri);
-        }
-        for (const char* key : opened.keys) {
-            if (!g_settings_set_string(opened.settings, key, value.c_str())) {
-                return make_error(std::string("the desktop picture setting ") + key + " cannot be changed");
-            }
-        }
-        g_settings_sync();
-        return {};
-    }
-
-private:
     // A schema that is not installed would abort the program inside g_settings_new: look first.
     bool open(OwnedSettings& opened) const {
         GSettingsSchemaSource* source = g_settings_schema_source_get_default();
