@@ -503,6 +503,19 @@ TEST(CachePrune, FilesInUseStayAndTheOldestUnusedGo) {
                                                   "placed0001.gif", "recent.gif"}));
 }
 
+TEST(CachePrune, ThePictureOnTheDesktopStays) {
+    CacheFixture f;
+    const auto month = std::chrono::hours{24 * 30};
+    f.put("ondesktop.jpg", 300 * kMiB, month);
+    f.put("unused.jpg", 1 * kMiB, month);
+    platform::fake::FakeDesktopPicture desktop;
+    desktop.user_sets((f.cache() / "ondesktop.jpg").string());
+    const auto outcome = prune_cache_now(f.core(), f.clock.wall_now(), &desktop);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->deleted, 1u);
+    EXPECT_EQ(f.left(), std::vector<std::string>{"ondesktop.jpg"});
+}
+
 TEST(CachePrune, AMissingCacheFolderEndsTheRun) {
     CacheFixture f;
     fs::remove_all(f.cache());

@@ -81,7 +81,11 @@ Result<std::string> download_wallpaper_image(const ImageSource& source, const st
         return make_error(fmt::format("Couldn't download {}: HTTP {}", url, response->status));
     }
     if (response->body.size() > kImageSizeLimit) return make_error(std::string(kImageTooLarge));
-    auto kind = check_wallpaper_file(response->body);
+    Result<std::string> kind = make_error("Unsupported file type");
+    try {
+        kind = check_wallpaper_file(response->body);
+    } catch (const std::exception&) {
+    }
     if (!kind) return std::move(kind).take_error();
     return store(source, cache, stem, *kind, response->body);
 }

@@ -88,7 +88,11 @@ Result<std::string> wallpaper_restore_command(App& app) {
         restore_path = state->settings.wallpaper_restore;
         original = state->settings.wallpaper_original;
     }
-    auto restored = restore_wallpaper_body(scenes.desktop(), core.data_dir(), restore_path, original);
+    Result<bool> restored = make_error(std::string(kCouldNotSet));
+    try {
+        restored = restore_wallpaper_body(scenes.desktop(), core.data_dir(), restore_path, original);
+    } catch (const std::exception&) {
+    }
     if (!restored) return std::move(restored).take_error();
     {
         auto state = core.lock_state();

@@ -92,7 +92,11 @@ Result<WallpaperPick> apply_wallpaper(App& app, const std::string& id, const std
     const std::string url = wallpaper_image_url(base, id, applied, v);
     auto image = download_wallpaper_image(scenes.image_source(app), token, data_dir, url, base);
     if (!image) return std::move(image).take_error();
-    auto remembered = remember_and_set_wallpaper(scenes.desktop(), data_dir, data_dir / "cache", *image, scene_recorded);
+    Result<Remembered> remembered = make_error(std::string(kCouldNotSet));
+    try {
+        remembered = remember_and_set_wallpaper(scenes.desktop(), data_dir, data_dir / "cache", *image, scene_recorded);
+    } catch (const std::exception&) {
+    }
     if (!remembered) return std::move(remembered).take_error();
 
     WallpaperPick pick{id, cycle, cycle ? "auto" : applied, applied, v};

@@ -23,6 +23,9 @@
 
 namespace tumbleby::wallpaper {
 
+// A desktop-picture step that failed without an answer of its own.
+inline constexpr std::string_view kCouldNotSet = "Couldn't set the wallpaper";
+
 class Wallpapers {
 public:
     // `desktop` may be missing (a desktop without one): every change then fails with
