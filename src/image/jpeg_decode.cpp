@@ -64,4 +64,25 @@ Result<Rgba> decode_jpeg(std::string_view bytes, std::size_t memory_limit) {
     return picture;
 }
 
+Result<PictureSize> read_jpeg_size(std::string_view bytes, std::size_t memory_limit) {
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = on_error;
+    errors.base.emit_message = on_message;
+    PictureSize size;
+    if (setjmp(errors.jump) != 0) {
+        jpeg_destroy_decompress(&info);
+        return make_error(errors.message);
+    }
+    jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = static_cast<long>(memory_limit);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    size.width = info.image_width;
+    size.height = info.image_height;
+    jpeg_destroy_decompress(&info);
+    return size;
+}
+
 }  // namespace tumbleby::image

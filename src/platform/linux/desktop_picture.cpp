@@ -12,22 +12,15 @@
 #include <vector>
 
 #include "base/named_thread.h"
+#include "base/text.h"
 #include "platform/linux/glib_util.h"
 
 namespace tumbleby::platform::linux_desktop {
 
 namespace {
 
-std::string lower_ascii(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lowered;
-}
-
 BackgroundKind kind_of_name(std::string_view name) {
-    const std::string lowered = lower_ascii(name);
+    const std::string lowered = ascii_lower(name);
     if (lowered == "gnome" || lowered == "gnome-classic" || lowered == "gnome-flashback" || lowered == "ubuntu" ||
         lowered == "unity" || lowered == "budgie" || lowered == "budgie-desktop" || lowered == "pantheon") {
         return BackgroundKind::gnome;
