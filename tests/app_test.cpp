@@ -228,6 +228,38 @@ TEST(Dispatch, ImportedMediaReachesTheLibraryCommands) {
     EXPECT_EQ(run.reply("delete_local_asset")["error"], "Asset not found");
 }
 
+TEST(Dispatch, TheWallpaperCommandsRestoreTheUsersPictureAndRefuseBadScenes) {
+    const TempDir dir;
+    const std::filesystem::path own = dir.path() / "pictures" / "own.jpg";
+    write_text(own, "\xFF\xD8\xFF own");
+    const std::string scene = (dir.path() / "cache" / (std::string(64, 'a') + ".jpg")).string();
+    write_text(scene, "\xFF\xD8\xFF scene");
+    write_text(dir.path() / "settings.json",
+               Value{{"wallpaper", {{"id", "hills"}, {"cycle", true}, {"time", "auto"}, {"applied", "day"}}},
+                     {"wallpaperOriginal", {{"path", own.string()}}}}
+                   .dump());
+    const HarnessRun run = run_harness(
+        dir.path(),
+        {invoke("wallpaper_apply", {{"id", "Hills"}, {"cycle", false}, {"time", "day"}, {"v", nullptr}}),
+         invoke("wallpaper_apply", {{"id", "hills"}, {"cycle", false}, {"time", "noon"}}),
+         invoke("wallpaper_apply", {{"id", "hills"}, {"cycle", "yes"}, {"time", "day"}}),
+         invoke("wallpaper_restore"), invoke("get_state"), quit()},
+        {"--desktop-picture", scene});
+    const auto applies = run.replies("wallpaper_apply");
+    ASSERT_EQ(applies.size(), 3u);
+    EXPECT_EQ(applies[0]["error"], "Unknown wallpaper");
+    EXPECT_EQ(applies[1]["error"], "Unknown time of day");
+    EXPECT_THAT(applies[2]["error"].get<std::string>(), testing::HasSubstr("cycle"));
+    EXPECT_EQ(run.reply("wallpaper_restore")["value"], true);
+    const auto pictures = std::ranges::count_if(run.lines, [&](const Value& line) {
+        return line.value("desktop_picture", "") == own.string();
+    });
+    EXPECT_EQ(pictures, 1);
+    const Value settings = run.reply("get_state")["value"]["settings"];
+    EXPECT_TRUE(settings["wallpaper"].is_null());
+    EXPECT_TRUE(read_json(dir.path() / "settings.json")["wallpaper"].is_null());
+}
+
 TEST(Dispatch, ArgumentFailuresAndRefusalsAnswerWithTheirTexts) {
     const TempDir dir;
     struct Case {

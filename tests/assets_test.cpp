@@ -441,10 +441,6 @@ TEST(CachePrune, ReferencesMatchTheNameStem) {
     EXPECT_FALSE(is_referenced("abc124.png", refs));
     EXPECT_FALSE(is_referenced(".png", refs)) << "no stem before the first dot";
     EXPECT_FALSE(is_referenced("", refs));
-    EXPECT_EQ(wallpaper_image_url("https://api.example", "forest", "dawn", 7),
-              "https://api.example/wallpapers/forest-dawn.jpg?v=7");
-    EXPECT_EQ(wallpaper_image_url("https://api.example", "forest", "night", std::nullopt),
-              "https://api.example/wallpapers/forest-night.jpg");
     EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
@@ -505,6 +501,19 @@ TEST(CachePrune, FilesInUseStayAndTheOldestUnusedGo) {
     EXPECT_EQ(outcome->freed, 131 * kMiB);
     EXPECT_EQ(f.left(), (std::vector<std::string>{".hidden", night + ".jpg", "folder", "fromstore.png", "link.png",
                                                   "placed0001.gif", "recent.gif"}));
+}
+
+TEST(CachePrune, ThePictureOnTheDesktopStays) {
+    CacheFixture f;
+    const auto month = std::chrono::hours{24 * 30};
+    f.put("ondesktop.jpg", 300 * kMiB, month);
+    f.put("unused.jpg", 1 * kMiB, month);
+    platform::fake::FakeDesktopPicture desktop;
+    desktop.user_sets((f.cache() / "ondesktop.jpg").string());
+    const auto outcome = prune_cache_now(f.core(), f.clock.wall_now(), &desktop);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->deleted, 1u);
+    EXPECT_EQ(f.left(), std::vector<std::string>{"ondesktop.jpg"});
 }
 
 TEST(CachePrune, AMissingCacheFolderEndsTheRun) {

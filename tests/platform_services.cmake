@@ -32,3 +32,24 @@ get_property(services_e2e DIRECTORY PROPERTY TESTS)
 list(FILTER services_e2e INCLUDE REGEX "^e2e[.]services_")
 # GTK and WebKit keep caches for the process's life: their leak reports are noise here.
 set_tests_properties(${services_e2e} PROPERTIES LABELS e2e TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+
+# The desktop picture through GSettings (in-memory backend, the installed GNOME schema) with
+# scenes from the fake web service.
+tumbleby_test(platform_linux_picture_test
+  SOURCES platform_linux_picture_test.cpp support/fake_service.cpp
+  DEPS tumbleby_platform_linux tumbleby_wallpaper tumbleby_platform_fake nlohmann_json::nlohmann_json
+    PkgConfig::TEST_ASSETS_JPEG
+  LABELS fake-service
+  ENV GSETTINGS_BACKEND=memory)
+
+# XFCE's desktop picture against a real xfconfd on a private session bus with its own settings
+# folder; the bus and the service it started end with the run.
+add_executable(platform_linux_xfce_picture_test platform_linux_xfce_picture_test.cpp)
+target_include_directories(platform_linux_xfce_picture_test PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+target_compile_options(platform_linux_xfce_picture_test PRIVATE ${TUMBLEBY_WARNINGS})
+target_link_libraries(platform_linux_xfce_picture_test PRIVATE tumbleby_platform_linux tumbleby_wallpaper
+  GTest::gtest GTest::gtest_main)
+add_test(NAME platform.xfce_picture
+  COMMAND sh -c "home=$(mktemp -d) && XDG_CONFIG_HOME=$home XDG_CONFIG_DIRS=$home dbus-run-session -- \"$0\"; rc=$?; rm -rf \"$home\"; exit $rc"
+    $<TARGET_FILE:platform_linux_xfce_picture_test>)
+set_tests_properties(platform.xfce_picture PROPERTIES LABELS unit TIMEOUT 60)

@@ -20,6 +20,8 @@
 #include "types/reminders.h"
 #include "types/stored_records.h"
 #include "updater/updates.h"
+#include "wallpaper/restore.h"
+#include "wallpaper/scenes.h"
 
 namespace tumbleby {
 
@@ -226,6 +228,24 @@ Answer delete_local_asset(App& app, const Arguments& args, const platform::Invoc
     });
 }
 
+Answer wallpaper_apply(App& app, const Arguments& args, const platform::Invocation&) {
+    auto id = args.required<std::string>("id");
+    if (!id) return std::move(id).take_error();
+    auto cycle = args.required<bool>("cycle");
+    if (!cycle) return std::move(cycle).take_error();
+    auto time = args.required<std::string>("time");
+    if (!time) return std::move(time).take_error();
+    auto v = args.optional<std::uint32_t>("v");
+    if (!v) return std::move(v).take_error();
+    return on_pool(app, [&app, id = *id, cycle = *cycle, time = *time, v = *v]() -> Answer {
+        return wallpaper::wallpaper_apply_command(app, id, cycle, time, v);
+    });
+}
+
+Answer wallpaper_restore(App& app, const Arguments&, const platform::Invocation&) {
+    return on_pool(app, [&app]() -> Answer { return wallpaper::wallpaper_restore_command(app); });
+}
+
 struct Command {
     CommandInfo info;
     Body body;
@@ -267,9 +287,8 @@ std::vector<Command> make_commands() {
         {{"import_local_frames", P::pool, true}, import_local_frames},
         {{"list_local_assets", P::task, true}, list_local_assets},
         {{"update_local_asset", P::task, true}, update_local_asset},
-        {{"wallpaper_apply", P::network, false},
-         not_yet("wallpaper_apply", {need<S>("id"), need<bool>("cycle"), need<S>("time"), maybe<std::uint32_t>("v")})},
-        {{"wallpaper_restore", P::pool, false}, not_yet("wallpaper_restore", {})},
+        {{"wallpaper_apply", P::network, true}, wallpaper_apply},
+        {{"wallpaper_restore", P::pool, true}, wallpaper_restore},
         // Reminders, birthdays and announcements.
         {{"announcement_action", P::pool, false}, not_yet("announcement_action", {need<S>("id"), need<S>("action")})},
         {{"birthday_friend_wished", P::task, false}, not_yet("birthday_friend_wished", {need<S>("friendId")})},

@@ -18,6 +18,8 @@
 #include "reminders/stage_wiring.h"
 #include "store/save_worker.h"
 #include "updater/updates.h"
+#include "wallpaper/cycle.h"
+#include "wallpaper/scenes.h"
 
 namespace tumbleby {
 
@@ -97,8 +99,12 @@ Running setup_app(App& app, const SetupFacts& facts) {
         running.stage_host->refresh_displays(*core.lock_state());
         running.stage_threads = stage::start_stage_threads(running.stage_host);
     }
+    if (!app.wallpapers) app.wallpapers = std::make_shared<wallpaper::Wallpapers>(app.desktop().desktop_picture);
     running.threads.push_back(spawn_named_thread(
-        "tumbleby-cache-prune", [&runtime = app.runtime(), weak = app.core_handle()] { assets::prune_cache(runtime, weak); }));
+        "tumbleby-cache-prune", [&runtime = app.runtime(), weak = app.core_handle(), desktop = &app.wallpapers->desktop()] {
+            assets::prune_cache(runtime, weak, desktop);
+        }));
+    wallpaper::start_wallpaper_cycle(app);
 
     log("distribution: {}", kDistributionFlavor);
 

@@ -14,6 +14,7 @@
 #include "base/runtime.h"
 #include "base/text.h"
 #include "core/core.h"
+#include "wallpaper/scene_names.h"
 
 namespace tumbleby::assets {
 
@@ -22,14 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uintmax_t kReferenceFileLimit = 33'554'432;
-constexpr std::string_view kTimesOfDay[] = {"dawn", "day", "sunset", "night"};
-
-bool is_scene_id(std::string_view id) {
-    return !id.empty() && id.size() <= 40 && std::ranges::all_of(id, [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
-    });
-}
-
 WallTime to_wall(const struct timespec& at) {
     return WallTime{std::chrono::duration_cast<WallTime::duration>(std::chrono::seconds{at.tv_sec} +
                                                                     std::chrono::nanoseconds{at.tv_nsec})};
@@ -96,13 +89,6 @@ bool is_referenced(std::string_view file_name, std::string_view references) {
     return !stem.empty() && references.find(stem) != std::string_view::npos;
 }
 
-std::string wallpaper_image_url(std::string_view base, std::string_view id, std::string_view time,
-                                std::optional<std::uint32_t> v) {
-    std::string url = fmt::format("{}/wallpapers/{}-{}.jpg", base, id, time);
-    if (v) url += fmt::format("?v={}", *v);
-    return url;
-}
-
 std::string sha256_hex(std::string_view text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
@@ -112,7 +98,7 @@ std::string sha256_hex(std::string_view text) {
     return hex;
 }
 
-std::optional<PruneOutcome> prune_cache_now(Core& core, WallTime now) {
+std::optional<PruneOutcome> prune_cache_now(Core& core, WallTime now, platform::DesktopPicture* desktop) {
     std::string references;
     std::optional<WallpaperPick> scene;
     std::string base;
@@ -127,10 +113,16 @@ std::optional<PruneOutcome> prune_cache_now(Core& core, WallTime now) {
         base = state->settings.api_base_url;
     }
     while (base.ends_with('/')) base.pop_back();
-    if (scene && is_scene_id(scene->id)) {
-        for (const auto time : kTimesOfDay) {
+    if (scene && wallpaper::is_scene_id(scene->id)) {
+        for (const auto time : wallpaper::kTimesOfDay) {
             references += '\n';
-            references += sha256_hex(wallpaper_image_url(base, scene->id, time, scene->v));
+            references += sha256_hex(wallpaper::wallpaper_image_url(base, scene->id, time, scene->v));
+        }
+    }
+    if (desktop != nullptr) {
+        if (auto picture = desktop->current()) {
+            references += '\n';
+            references += *picture;
         }
     }
 
@@ -163,11 +155,11 @@ std::optional<PruneOutcome> prune_cache_now(Core& core, WallTime now) {
     return outcome;
 }
 
-void prune_cache(Runtime& runtime, std::weak_ptr<Core> weak_core) {
+void prune_cache(Runtime& runtime, std::weak_ptr<Core> weak_core, platform::DesktopPicture* desktop) {
     if (!runtime.sleep_for(kPruneDelay)) return;
     const auto core = weak_core.lock();
     if (!core || core->quitting.load()) return;
-    const auto outcome = prune_cache_now(*core, runtime.clock().wall_now());
+    const auto outcome = prune_cache_now(*core, runtime.clock().wall_now(), desktop);
     if (outcome && outcome->deleted > 0) {
         log("cache prune: deleted {} file(s), {} MB", outcome->deleted, outcome->freed / 1'048'576);
     }

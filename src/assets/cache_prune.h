@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/civil_time.h"
+#include "platform/desktop_picture.h"
 #include "types/app_settings.h"
 
 namespace tumbleby {
@@ -48,18 +49,15 @@ std::vector<std::size_t> plan_prune(const std::vector<CacheEntry>& entries, Wall
 // True when the name's part before its first "." is not empty and occurs in `references`.
 bool is_referenced(std::string_view file_name, std::string_view references);
 
-// The image address of a wallpaper scene at one time of day.
-std::string wallpaper_image_url(std::string_view base, std::string_view id, std::string_view time,
-                                std::optional<std::uint32_t> v);
-
 // Lower-case hexadecimal SHA-256 of `text`: the name stem of a cached download.
 std::string sha256_hex(std::string_view text);
 
 // The references and the cache pass, without the wait; none when the cache cannot be listed.
-std::optional<PruneOutcome> prune_cache_now(Core& core, WallTime now);
+// The picture on the desktop (when `desktop` can tell) counts as referenced.
+std::optional<PruneOutcome> prune_cache_now(Core& core, WallTime now, platform::DesktopPicture* desktop = nullptr);
 
 // The thread body: waits 45 s on the run time's clock, then prunes once unless the program is
 // stopping. Logs one line when files were deleted.
-void prune_cache(Runtime& runtime, std::weak_ptr<Core> core);
+void prune_cache(Runtime& runtime, std::weak_ptr<Core> core, platform::DesktopPicture* desktop = nullptr);
 
 }  // namespace tumbleby::assets

@@ -46,6 +46,7 @@ Desktop desktop_of(platform::Platform& platform, platform::DesktopServices& serv
     desktop.autostart = &services.autostart();
     desktop.credentials = &services.credentials();
     desktop.notifier = &services.notifier();
+    desktop.desktop_picture = &services.desktop_picture();
     return desktop;
 }
 

@@ -33,6 +33,9 @@ class App;
 namespace updater {
 class Updates;
 }
+namespace wallpaper {
+class Wallpapers;
+}
 
 // What the shell takes from the desktop. The first three are always there; any other may be
 // missing (a desktop without a tray host, say), and the shell then goes on without it.
@@ -47,6 +50,7 @@ struct Desktop {
     platform::Autostart* autostart = nullptr;
     platform::CredentialStore* credentials = nullptr;
     platform::Notifier* notifier = nullptr;
+    platform::DesktopPicture* desktop_picture = nullptr;
 };
 
 // The facilities of a platform and its desktop services (a fake one, in tests).
@@ -147,6 +151,8 @@ public:
     // The updater with its pending update, set before set-up where the program can update
     // itself; none in the harness and most tests, where every check fails.
     std::shared_ptr<updater::Updates> updates;
+    // The wallpaper scenes' lock and bookkeeping, made by set-up (wallpaper/scenes.h).
+    std::shared_ptr<wallpaper::Wallpapers> wallpapers;
 
 private:
     void begin_work();

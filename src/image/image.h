@@ -20,6 +20,16 @@ struct Rgba {
 inline constexpr std::size_t kJpegMemoryLimit = 536'870'912;
 inline constexpr std::uint32_t kPhotoLongestSide = 1024;
 
+struct PictureSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// The size a JPEG or PNG file declares, from its header alone; the JPEG reader refuses
+// headers whose reading would need more than `memory_limit`.
+Result<PictureSize> read_jpeg_size(std::string_view bytes, std::size_t memory_limit = kJpegMemoryLimit);
+Result<PictureSize> read_png_size(std::string_view bytes);
+
 // Decodes JPEG bytes; refuses pictures whose decoding would need more than `memory_limit`.
 Result<Rgba> decode_jpeg(std::string_view bytes, std::size_t memory_limit = kJpegMemoryLimit);
 

@@ -35,6 +35,7 @@ struct Options {
     std::vector<std::string> args{"tumbleby"};
     std::vector<std::string> taken_shortcuts;
     bool autostart_enabled = false;
+    std::string desktop_picture;
 };
 
 // Invalid UTF-8 from a script is printed as U+FFFD rather than ending the harness.
@@ -88,6 +89,7 @@ public:
           app(std::make_unique<App>(desktop_of(platform, services), runtime)) {
         for (const auto& accelerator : options.taken_shortcuts) services.fake_shortcuts.take_elsewhere(accelerator);
         (void)services.fake_autostart.set_enabled(options.autostart_enabled);
+        services.fake_desktop_picture.user_sets(options.desktop_picture);
         install_hooks(*app);
         const auto& identity = config.identity;
         running = setup_app(*app, {options.data_dir,
@@ -200,6 +202,10 @@ private:
         }
         const auto opened = services.fake_opener.opened();
         for (; opened_seen < opened.size(); ++opened_seen) print({{"opened", opened[opened_seen]}});
+        const auto pictures = services.fake_desktop_picture.set_calls();
+        for (; pictures_seen < pictures.size(); ++pictures_seen) {
+            print({{"desktop_picture", pictures[pictures_seen].path}});
+        }
     }
 
     FakeClock clock;
@@ -211,6 +217,7 @@ private:
     size_t windows_seen = 0;
     size_t events_seen = 0;
     size_t opened_seen = 0;
+    size_t pictures_seen = 0;
 };
 
 std::optional<Options> parse_options(int argc, char** argv) {
@@ -224,6 +231,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
             options.args.emplace_back(argv[++i]);
         } else if (flag == "--taken-shortcut" && has_value) {
             options.taken_shortcuts.emplace_back(argv[++i]);
+        } else if (flag == "--desktop-picture" && has_value) {
+            options.desktop_picture = argv[++i];
         } else if (flag == "--autostart-enabled") {
             options.autostart_enabled = true;
         } else {
@@ -242,7 +251,7 @@ int main(int argc, char** argv) {
     using namespace tumbleby;
     auto options = parse_options(argc, argv);
     if (!options) {
-        std::fputs("usage: harness --data-dir DIR [--arg ARG]... [--taken-shortcut ACCEL]... [--autostart-enabled]\n",
+        std::fputs("usage: harness --data-dir DIR [--arg ARG]... [--taken-shortcut ACCEL]... [--autostart-enabled] [--desktop-picture PATH]\n",
                    stderr);
         return 2;
     }

@@ -4,6 +4,7 @@
 #include "platform/desktop_services.h"
 #include "platform/fake/autostart.h"
 #include "platform/fake/credentials.h"
+#include "platform/fake/desktop_picture.h"
 #include "platform/fake/file_dialog.h"
 #include "platform/fake/file_drop.h"
 #include "platform/fake/menus.h"
@@ -30,6 +31,7 @@ public:
     SingleInstance& single_instance() override { return fake_single_instance; }
     Opener& opener() override { return fake_opener; }
     CredentialStore& credentials() override { return fake_credentials; }
+    DesktopPicture& desktop_picture() override { return fake_desktop_picture; }
 
     Status watch_file_drops(const std::string& window_label, FileDropHandler handler) override {
         const std::lock_guard lock(drops_mutex);
@@ -64,6 +66,7 @@ public:
     FakeSingleInstance fake_single_instance;
     FakeOpener fake_opener;
     FakeCredentialStore fake_credentials;
+    FakeDesktopPicture fake_desktop_picture;
 
 private:
     std::mutex drops_mutex;

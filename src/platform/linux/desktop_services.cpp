@@ -6,6 +6,7 @@
 #include "platform/linux/autostart.h"
 #include "platform/linux/credentials.h"
 #include "platform/linux/desktop.h"
+#include "platform/linux/desktop_picture.h"
 #include "platform/linux/file_dialog.h"
 #include "platform/linux/file_drop.h"
 #include "platform/linux/menus.h"
@@ -144,7 +145,8 @@ public:
           autostart_service(make_autostart(autostart_entry_for_this_program(options.app_id, options.app_name))),
           instance_service(make_single_instance(options.app_id)),
           opener_service(make_opener()),
-          credential_service(make_credential_store()) {}
+          credential_service(make_credential_store()),
+          picture_service(make_desktop_picture()) {}
 
     TrayHost& trays() override { return tray_host; }
     Menus& menus() override { return menu_service; }
@@ -155,6 +157,7 @@ public:
     SingleInstance& single_instance() override { return *instance_service; }
     Opener& opener() override { return *opener_service; }
     CredentialStore& credentials() override { return *credential_service; }
+    DesktopPicture& desktop_picture() override { return *picture_service; }
 
     Status watch_file_drops(const std::string& window_label, FileDropHandler handler) override {
         if (windows == nullptr) return make_error("no window " + window_label);
@@ -178,6 +181,7 @@ private:
     std::unique_ptr<SingleInstance> instance_service;
     std::unique_ptr<Opener> opener_service;
     std::unique_ptr<CredentialStore> credential_service;
+    std::unique_ptr<DesktopPicture> picture_service;
 };
 
 }  // namespace
