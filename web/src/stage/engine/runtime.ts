@@ -27,6 +27,14 @@ export const CONTINUOUS_EVENTS = new Set([
 /** Behaviours that do nothing while the character stands still and nothing happens to it. */
 const EVENT_DRIVEN = new Set(['gravity', 'kickable', 'edge_sit']);
 
+/** Continuous triggers that need no watching frame by frame: a "random" trigger is due at known
+ *  instants (`nextDue`), and a meeting can only begin when some character moves, and a moving
+ *  character gives every view its frames. */
+const SELF_TIMED = new Set(['random', 'meet']);
+
+const randomPeriod = (trigger: TriggerSpec): number =>
+  typeof trigger.params?.['everyMs'] === 'number' ? (trigger.params['everyMs'] as number) : 10000;
+
 const MAX_STEP_MS = 100;
 const MAX_RELEASE_SPEED = 2600;
 const GLIDE_DECAY_MS = 280;
@@ -79,6 +87,7 @@ export class CharacterRuntime {
   private readonly eventListeners = new Set<EventListener>();
   private readonly context: BehaviorContext;
   private readonly hasContinuous: boolean;
+  private readonly hasWatched: boolean;
 
   constructor(
     definition: CharacterDefinition,
@@ -93,6 +102,7 @@ export class CharacterRuntime {
     this.facing = definition.facing === 'left' ? -1 : 1;
     this.triggers = Array.isArray(definition.triggers) ? definition.triggers : [];
     this.hasContinuous = this.triggers.some((trigger) => CONTINUOUS_EVENTS.has(trigger.on));
+    this.hasWatched = this.triggers.some((trigger) => CONTINUOUS_EVENTS.has(trigger.on) && !SELF_TIMED.has(trigger.on));
     for (const spec of Array.isArray(definition.behaviors) ? definition.behaviors : []) {
       if (!spec || spec.enabled === false) continue;
       const behavior = createBehavior(spec);
@@ -115,11 +125,29 @@ export class CharacterRuntime {
     return this.behaviors.length > 0 || Object.keys(this.definition.states).length > 1;
   }
 
-  /** Whether time alone can change anything: a state deadline, a continuous trigger, or a
-   *  behaviour that watches the pointer, the clock or the others. A character without any of
-   *  these changes only through events, so it needs no frames while it stands still. */
+  /** Whether time alone can change anything at any moment: a continuous trigger that has to be
+   *  watched, or a behaviour that watches the pointer, the clock or the others (a random walk
+   *  only while the state walks). Deadlines and random triggers are due at known instants
+   *  instead (`nextDue`). A character without any of these changes only through events. */
   get watchesTime(): boolean {
-    return this.deadline !== null || this.hasContinuous || this.behaviors.some((behavior) => !EVENT_DRIVEN.has(behavior.type));
+    const moves = this.stateDef.moves === true;
+    return this.hasWatched || this.behaviors.some((behavior) => !EVENT_DRIVEN.has(behavior.type) && (moves || behavior.type !== 'random_walk'));
+  }
+
+  /** The wall-clock instant at which time alone next changes something without being watched:
+   *  the state's deadline, or the next check of a random trigger (now when one was never
+   *  checked); null when none is due. */
+  nextDue(): number | null {
+    let due = this.deadline;
+    if (this.petMode && !this.dragging) {
+      for (const trigger of this.triggers) {
+        if (trigger.on !== 'random') continue;
+        const last = this.randomChecks.get(trigger);
+        const at = last === undefined ? this.env.now : last + randomPeriod(trigger);
+        if (due === null || at < due) due = at;
+      }
+    }
+    return due;
   }
 
   get standingOn(): Platform | null {
@@ -337,7 +365,7 @@ export class CharacterRuntime {
     for (const trigger of this.triggers) {
       if (trigger.on !== 'random') continue;
       const last = this.randomChecks.get(trigger);
-      const period = typeof trigger.params?.['everyMs'] === 'number' ? (trigger.params['everyMs'] as number) : 10000;
+      const period = randomPeriod(trigger);
       if (last === undefined) this.randomChecks.set(trigger, now);
       else if (now - last >= period) {
         this.randomChecks.set(trigger, now);
