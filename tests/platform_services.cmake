@@ -28,6 +28,7 @@ add_test(NAME e2e.services_tray_status_notifier
     $<TARGET_FILE:desktop_probe> $<TARGET_FILE:status_notifier_watcher>)
 add_test(NAME e2e.services_deep_link_entry
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/deep_link_entry.sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:url_recorder>)
+add_test(NAME e2e.services_icon_install COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/icon_install.sh ${PROJECT_SOURCE_DIR})
 get_property(services_e2e DIRECTORY PROPERTY TESTS)
 list(FILTER services_e2e INCLUDE REGEX "^e2e[.]services_")
 # GTK and WebKit keep caches for the process's life: their leak reports are noise here.

@@ -1,7 +1,8 @@
 // Draws the built-in catalogue: characters, decorations, stick fighters, cars, overlays,
 // effects, the animated sets, the head-anchor table that lets a character wear a hat, and the
-// catalogue file that names them all. The output is committed under web/seed/; run again after a
-// change here:   node tools/seed-art/generate.mjs [--out DIR]
+// catalogue file that names them all; and the program's icons. The output is committed under
+// web/seed/ (or DIR), packaging/icons/ and src/platform/linux/; run again after a change here:
+//   node tools/seed-art/generate.mjs [--out DIR]
 // Everything is derived from the tables in catalogue.mjs, so two runs write the same bytes. The
 // animated files need rsvg-convert, img2webp and convert (see animate.mjs).
 import { mkdir, readdir, rm, writeFile } from 'node:fs/promises';
@@ -15,6 +16,7 @@ import { FIGHTER_LOOKS, FIGHTER_POSES, FIGHTER_SIZE, fighterPose } from './fight
 import { THINGS } from './things.mjs';
 import { VEHICLE_SIZE, vehiclePose } from './vehicles.mjs';
 import { characterDefinition, decorationDefinition, fighterDefinition } from './manifests.mjs';
+import { writeIcons } from './icons.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const outFlag = process.argv.indexOf('--out');
@@ -148,6 +150,7 @@ async function main() {
   await writeFile(path.join(out, 'head-anchors.json'), `${JSON.stringify({ head: sortedAnchors })}\n`);
   await writeFile(path.join(out, 'catalog.json'), `${JSON.stringify({ version: 2, creator: CREATOR, entries }, null, 1)}\n`);
   await writeFile(path.join(out, '_preview.html'), contactSheet([...files.keys()].sort(), [...animated.keys()].sort()));
+  writeIcons(path.join(here, '../../packaging/icons'), path.join(here, '../../src/platform/linux/window_icon_pixels.inc'));
   console.log(`wrote ${entries.length} entries, ${files.size} sprites, ${animated.size} animated images and ${Object.keys(anchors).length} head anchors to ${out}`);
 }
 

@@ -1,7 +1,8 @@
 // The character definitions of the built-in characters. They are written so that a character at
 // rest costs nothing: a walk, a nap or a reaction lasts a while and then returns to "idle", and
-// what starts the next one is a "random" trigger spaced many seconds apart, never a condition
-// that has to be watched on every frame (such as the user being idle).
+// what starts the next one is a "random" trigger spaced many seconds apart or the user being
+// away for two minutes, both due at instants known in advance, never a condition that has to be
+// watched on every frame (such as the pointer coming near).
 
 const LINES = {
   tr: { hello: ['Merhaba!', 'Selam!'], pet: ['Hihi!', 'Bir daha!'] },
@@ -52,39 +53,23 @@ export function characterDefinition({ slug, name, tags, states: arts, size, clic
   if (has('clicked')) triggers.push({ on: 'pet', state: 'clicked' });
   else if (has('happy')) triggers.push({ on: 'pet', state: 'happy' });
   if (has('walk')) triggers.push({ on: 'random', state: 'walk', chance: 0.5, fromStates: ['idle'], params: { everyMs: 15000 } });
-  if (has('sleep')) triggers.push({ on: 'random', state: 'sleep', chance: 0.3, fromStates: ['idle'], params: { everyMs: 90000 } });
+  if (has('sleep')) {
+    triggers.push({ on: 'idle', state: 'sleep', params: { afterMs: 120000 } });
+    triggers.push({ on: 'random', state: 'sleep', chance: 0.3, fromStates: ['idle'], params: { everyMs: 90000 } });
+  }
   const fun = IDLE_FUN.find(has);
   if (fun) triggers.push({ on: 'random', state: fun, chance: 0.3, fromStates: ['idle'], params: { everyMs: 45000 } });
   if (has('wave')) triggers.push({ on: 'meet', state: 'wave', fromStates: ['idle', 'walk'], cooldownMs: 60000 });
-  return {
-    schemaVersion: 1,
-    id: slug,
-    name,
-    defaultState: 'idle',
-    baseSize: { width: size[0], height: size[1] },
-    facing: 'right',
-    tags,
-    lines: LINES,
-    states,
-    triggers,
-    behaviors: has('walk') ? [{ type: 'gravity' }, { type: 'random_walk', params: { pauseMs: [2000, 6000] } }] : [{ type: 'gravity' }],
-  };
+  const behaviors = has('walk') ? [{ type: 'gravity' }, { type: 'random_walk', params: { pauseMs: [2000, 6000] } }] : [{ type: 'gravity' }];
+  return { ...frame(slug, name, size), facing: 'right', tags, lines: LINES, states, triggers, behaviors };
 }
+
+const frame = (slug, name, size) => ({ schemaVersion: 1, id: slug, name, defaultState: 'idle', baseSize: { width: size[0], height: size[1] } });
 
 /** A decoration: one still drawing and nothing that happens by itself (the stage gives it its
  *  weight and its tags). */
 export function decorationDefinition({ slug, name, tags, src, size }) {
-  return {
-    schemaVersion: 1,
-    id: slug,
-    name,
-    defaultState: 'idle',
-    baseSize: { width: size[0], height: size[1] },
-    tags,
-    states: { idle: { animation: { type: 'svg', src } } },
-    triggers: [],
-    behaviors: [],
-  };
+  return { ...frame(slug, name, size), tags, states: { idle: { animation: { type: 'svg', src } } }, triggers: [], behaviors: [] };
 }
 
 // A fighter's moves end in its guard; a knockout holds until the fight moves it on.

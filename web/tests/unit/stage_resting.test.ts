@@ -40,9 +40,9 @@ let fake: FakeTransport;
 let host: StageHost;
 const scheduler = () => (host as unknown as { scheduler: { pending: boolean; pendingAt: number } }).scheduler;
 
-async function stage(overlays: OverlayInstance[]): Promise<void> {
+async function stage(overlays: OverlayInstance[], random = 0.5): Promise<void> {
   fake.answer('stage_ready', { label: 'stage-0-normal', displayId: 'display-0', layer: 'normal', mode: 'edit', overlays: [] });
-  host = new StageHost(timers, () => 0.5);
+  host = new StageHost(timers, () => random);
   await host.init();
   fake.emit('tumbleby://stage-update', { overlays, mode: 'edit', hidden: false, allPaused: false, settings: {} });
 }
@@ -113,5 +113,19 @@ describe('resting built-in characters', () => {
     vi.advanceTimersByTime(1500);
     expect(view.state).toBe('idle');
     expect(ticks.count).toBeLessThanOrEqual(2);
+  });
+
+  it('naps once the user has been away two minutes, with only its random checks in between', async () => {
+    // A roll of 0.9 fails every random trigger: only the user's absence can start the nap.
+    await stage([placed('pal', 'c1', 200)], 0.9);
+    fake.emit('tumbleby://env', { idleMs: 0, battery: null, onBattery: false, fullscreenApp: false });
+    const view = host.views.get('c1')!;
+    const ticks = countTicks();
+    vi.advanceTimersByTime(119_000);
+    expect(view.state).toBe('idle');
+    vi.advanceTimersByTime(2000);
+    expect(view.state).toBe('sleep');
+    // Two minutes at four checks a second would be 480 frames.
+    expect(ticks.count).toBeLessThan(20);
   });
 });

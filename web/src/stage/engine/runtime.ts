@@ -27,10 +27,10 @@ export const CONTINUOUS_EVENTS = new Set([
 /** Behaviours that do nothing while the character stands still and nothing happens to it. */
 const EVENT_DRIVEN = new Set(['gravity', 'kickable', 'edge_sit']);
 
-/** Continuous triggers that need no watching frame by frame: a "random" trigger is due at known
- *  instants (`nextDue`), and a meeting can only begin when some character moves, and a moving
- *  character gives every view its frames. */
-const SELF_TIMED = new Set(['random', 'meet']);
+/** Continuous triggers that need no watching frame by frame: "random" and "idle" are due at
+ *  instants known in advance (`nextDue`); the user's return ("active") and a meeting come with
+ *  something else that wakes the stage: a report of the user's activity, a moving character. */
+const SELF_TIMED = new Set(['random', 'idle', 'active', 'meet']);
 
 const randomPeriod = (trigger: TriggerSpec): number =>
   typeof trigger.params?.['everyMs'] === 'number' ? (trigger.params['everyMs'] as number) : 10000;
@@ -134,20 +134,34 @@ export class CharacterRuntime {
     return this.hasWatched || this.behaviors.some((behavior) => !EVENT_DRIVEN.has(behavior.type) && (moves || behavior.type !== 'random_walk'));
   }
 
-  /** The wall-clock instant at which time alone next changes something without being watched:
-   *  the state's deadline, or the next check of a random trigger (now when one was never
-   *  checked); null when none is due. */
-  nextDue(): number | null {
+  /** The wall-clock instant at which time alone next changes something without being watched,
+   *  seen in the given surroundings: the state's deadline, the next check of a random trigger
+   *  (now when one was never checked), or the moment the user counts as idle (now when that
+   *  has already changed); null when none is due. */
+  nextDue(env: Environment = this.env): number | null {
     let due = this.deadline;
+    const sooner = (at: number) => {
+      if (due === null || at < due) due = at;
+    };
     if (this.petMode && !this.dragging) {
       for (const trigger of this.triggers) {
         if (trigger.on !== 'random') continue;
         const last = this.randomChecks.get(trigger);
-        const at = last === undefined ? this.env.now : last + randomPeriod(trigger);
-        if (due === null || at < due) due = at;
+        sooner(last === undefined ? env.now : last + randomPeriod(trigger));
+      }
+      const afterMs = this.idleAfterMs();
+      if (afterMs !== null) {
+        const idle = env.userIdleMs >= afterMs;
+        if (idle !== this.wasIdle) sooner(env.now);
+        else if (!idle) sooner(env.now + afterMs - env.userIdleMs);
       }
     }
     return due;
+  }
+
+  private idleAfterMs(): number | null {
+    const afterMs = this.triggers.find((trigger) => trigger.on === 'idle')?.params?.['afterMs'];
+    return typeof afterMs === 'number' ? afterMs : null;
   }
 
   get standingOn(): Platform | null {
@@ -326,9 +340,8 @@ export class CharacterRuntime {
 
   private evaluateContinuous(now: number): void {
     const env = this.env;
-    const idleTrigger = this.triggers.find((trigger) => trigger.on === 'idle');
-    const afterMs = idleTrigger?.params?.['afterMs'];
-    const idle = typeof afterMs === 'number' && env.userIdleMs >= afterMs;
+    const afterMs = this.idleAfterMs();
+    const idle = afterMs !== null && env.userIdleMs >= afterMs;
     if (idle !== this.wasIdle) {
       this.wasIdle = idle;
       this.fire(idle ? 'idle' : 'active');
