@@ -20,7 +20,7 @@ target_compile_options(status_notifier_watcher PRIVATE ${TUMBLEBY_WARNINGS})
 target_link_libraries(status_notifier_watcher PRIVATE tumbleby_platform_linux)
 
 # Each check starts its own session with tests/e2e/session.sh.
-foreach(check tray_xembed context_menu notification shortcut instance secret file_dialog file_drop)
+foreach(check tray_xembed tray_icon context_menu notification shortcut instance secret file_dialog file_drop)
   add_test(NAME e2e.services_${check} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${check}.sh $<TARGET_FILE:desktop_probe>)
 endforeach()
 add_test(NAME e2e.services_tray_status_notifier

@@ -13,7 +13,7 @@ namespace tumbleby::platform::linux_desktop {
 
 namespace {
 
-// The themed icon of the installed desktop entry, with a generic one where the theme has none.
+// The themed icon of the installed desktop entry, and a generic one for a theme without it.
 constexpr const char* kApplicationIcon = "app.tumbleby.desktop";
 constexpr const char* kFallbackIcon = "application-x-executable";
 
@@ -32,12 +32,17 @@ std::string tray_icon_name() {
     return std::string(kApplicationIcon) + (dark ? "-tray-dark" : "-tray-light");
 }
 
-// A host that is given an icon name draws nothing when the theme lacks it.
+// The first of the tray icon and the application icon that the icon theme has, else a generic
+// one. Chosen here rather than handed to GTK as one themed icon of several names: GTK takes any
+// of the names the current theme has before a name that only an inherited theme has, and ours
+// live in hicolor, which every theme inherits, so the generic icon would always win. A host
+// given a name the theme lacks draws nothing.
 std::string installed_tray_icon_name() {
-    const std::string name = tray_icon_name();
     GtkIconTheme* theme = gtk_icon_theme_get_default();
-    if (theme != nullptr && gtk_icon_theme_has_icon(theme, name.c_str())) return name;
-    return kApplicationIcon;
+    for (const std::string& name : {tray_icon_name(), std::string(kApplicationIcon)}) {
+        if (theme != nullptr && gtk_icon_theme_has_icon(theme, name.c_str())) return name;
+    }
+    return kFallbackIcon;
 }
 
 // GtkStatusIcon is deprecated in GTK 3 but is the only XEmbed tray icon GTK has.
@@ -56,9 +61,7 @@ public:
     StatusIconTray(GtkMenus& menus, TrayOptions options) : menus(menus), tray_id(options.id), on_click(std::move(options.on_click)) {
         GIcon* themed = nullptr;
         if (options.icon_path.empty()) {
-            const std::string tray_icon = tray_icon_name();
-            const char* names[] = {tray_icon.c_str(), kApplicationIcon, kFallbackIcon, nullptr};
-            themed = g_themed_icon_new_from_names(const_cast<char**>(names), -1);
+            themed = g_themed_icon_new(installed_tray_icon_name().c_str());
         }
         TRAY_DEPRECATED(
             icon = themed != nullptr ? gtk_status_icon_new_from_gicon(themed)
