@@ -23,6 +23,8 @@ const outFlag = process.argv.indexOf('--out');
 const out = path.resolve(outFlag >= 0 ? process.argv[outFlag + 1] : path.join(here, '../../web/seed'));
 
 const BASE_POSES = ['idle', 'walk', 'sleep', 'happy', 'dragged', 'fall'];
+// What a duel asks of every character: a winner waves or jumps, a loser wonders or gives up.
+const DUEL_POSES = ['wave', 'jump', 'huh', 'giveup'];
 const SET_FOLDERS = ['lulu', 'studio', 'bayram', 'motion'];
 
 function describe(name, family) {
@@ -68,7 +70,7 @@ async function main() {
   const entries = [];
 
   for (const [slug, group, names, category, tags, look, options] of CREATURES) {
-    const poses = [...BASE_POSES, ...(options.poses ?? []).filter((pose) => !BASE_POSES.includes(pose))];
+    const poses = [...new Set([...BASE_POSES, ...(options.poses ?? []), ...DUEL_POSES])];
     for (const pose of poses) {
       const drawn = creature(look, pose);
       files.set(`${group}-${pose}.svg`, drawn.body);

@@ -50,6 +50,7 @@ export function characterDefinition({ slug, name, tags, states: arts, size, clic
   ];
   if (has('landed')) triggers.push({ on: 'landed', state: 'landed' });
   if (has('eat')) triggers.push({ on: 'double_click', state: 'eat' });
+  if (has('eat') || has('happy')) triggers.push({ on: 'feed', state: has('eat') ? 'eat' : 'happy' });
   if (has('clicked')) triggers.push({ on: 'pet', state: 'clicked' });
   else if (has('happy')) triggers.push({ on: 'pet', state: 'happy' });
   if (has('walk')) triggers.push({ on: 'random', state: 'walk', chance: 0.5, fromStates: ['idle'], params: { everyMs: 15000 } });
