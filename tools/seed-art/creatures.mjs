@@ -19,21 +19,22 @@ const SHAPES = {
   bean: (c) => ({ d: `<path d="M40 32c30-10 58 10 56 44-2 30-30 36-50 32-26-4-32-30-28-50 2-14 10-22 22-26z" fill="${c}"/>`, top: 29, half: 38, cy: 72 }),
 };
 
-const INK = '#2b2340';
+const DARK = '#2b2340';
 
 function eyes(kind, look, cy) {
   const y = cy - 8;
+  const ink = look.eyeColor ?? DARK;
   const [x1, x2] = [46, 74];
-  const stroke = (d) => `<path d="${d}" stroke="${INK}" stroke-width="3" fill="none" stroke-linecap="round"/>`;
+  const stroke = (d) => `<path d="${d}" stroke="${ink}" stroke-width="3" fill="none" stroke-linecap="round"/>`;
   switch (kind) {
     case 'closed': return stroke(`M${x1 - 5} ${y}q5 4 10 0M${x2 - 5} ${y}q5 4 10 0`);
     case 'happy': return stroke(`M${x1 - 5} ${y + 2}q5-7 10 0M${x2 - 5} ${y + 2}q5-7 10 0`);
-    case 'half': return `<path d="M${x1 - 5} ${y}h10M${x2 - 5} ${y}h10" stroke="${INK}" stroke-width="3" stroke-linecap="round"/><circle cx="${x1}" cy="${y + 3}" r="2.5" fill="${INK}"/><circle cx="${x2}" cy="${y + 3}" r="2.5" fill="${INK}"/>`;
-    case 'angry': return `${stroke(`M${x1 - 6} ${y - 7}l10 4M${x2 + 6} ${y - 7}l-10 4`)}<circle cx="${x1}" cy="${y + 1}" r="3.5" fill="${INK}"/><circle cx="${x2}" cy="${y + 1}" r="3.5" fill="${INK}"/>`;
-    case 'wide': return `<circle cx="${x1}" cy="${y}" r="7" fill="#fff" stroke="${INK}" stroke-width="2"/><circle cx="${x2}" cy="${y}" r="7" fill="#fff" stroke="${INK}" stroke-width="2"/><circle cx="${x1}" cy="${y}" r="3" fill="${INK}"/><circle cx="${x2}" cy="${y}" r="3" fill="${INK}"/>`;
+    case 'half': return `<path d="M${x1 - 5} ${y}h10M${x2 - 5} ${y}h10" stroke="${ink}" stroke-width="3" stroke-linecap="round"/><circle cx="${x1}" cy="${y + 3}" r="2.5" fill="${ink}"/><circle cx="${x2}" cy="${y + 3}" r="2.5" fill="${ink}"/>`;
+    case 'angry': return `${stroke(`M${x1 - 6} ${y - 7}l10 4M${x2 + 6} ${y - 7}l-10 4`)}<circle cx="${x1}" cy="${y + 1}" r="3.5" fill="${ink}"/><circle cx="${x2}" cy="${y + 1}" r="3.5" fill="${ink}"/>`;
+    case 'wide': return `<circle cx="${x1}" cy="${y}" r="7" fill="#fff" stroke="${ink}" stroke-width="2"/><circle cx="${x2}" cy="${y}" r="7" fill="#fff" stroke="${ink}" stroke-width="2"/><circle cx="${x1}" cy="${y}" r="3" fill="${ink}"/><circle cx="${x2}" cy="${y}" r="3" fill="${ink}"/>`;
     default: {
       const r = look.eyeSize ?? 4.5;
-      return `<circle cx="${x1}" cy="${y}" r="${r}" fill="${INK}"/><circle cx="${x2}" cy="${y}" r="${r}" fill="${INK}"/><circle cx="${x1 + 1.5}" cy="${y - 1.5}" r="1.4" fill="#fff"/><circle cx="${x2 + 1.5}" cy="${y - 1.5}" r="1.4" fill="#fff"/>`;
+      return `<circle cx="${x1}" cy="${y}" r="${r}" fill="${ink}"/><circle cx="${x2}" cy="${y}" r="${r}" fill="${ink}"/><circle cx="${x1 + 1.5}" cy="${y - 1.5}" r="1.4" fill="#fff"/><circle cx="${x2 + 1.5}" cy="${y - 1.5}" r="1.4" fill="#fff"/>`;
     }
   }
 }
@@ -143,7 +144,8 @@ export function creature(look, poseName) {
   const limb = look.limb ?? look.body;
   const m = poseMatrix(pose, shape.cy);
   const belly = look.belly ? `<ellipse cx="60" cy="${shape.cy + 12}" rx="${n(shape.half * 0.58)}" ry="${n(Math.min(20, (FOOT_Y - shape.cy) * 0.45))}" fill="${look.belly}"/>` : '';
-  const face = `${eyes(pose.eyes ?? look.eyes ?? 'open', look, shape.cy)}${mouth(pose.mouth ?? 'smile', shape.cy)}${look.blush === false ? '' : cheeks(shape.cy)}`;
+  const patch = look.facePatch ? `<ellipse cx="60" cy="${shape.cy - 2}" rx="${n(shape.half * 0.72)}" ry="22" fill="${look.facePatch}"/>` : '';
+  const face = `${patch}${eyes(pose.eyes ?? look.eyes ?? 'open', look, shape.cy)}${mouth(pose.mouth ?? 'smile', shape.cy)}${look.blush === false ? '' : cheeks(shape.cy)}`;
   const item = pose.item ? ITEMS[pose.item](shape.cy) : '';
   const tuft = look.tuft ? `<g class="tuft">${look.tuft}</g>` : '';
   const head = `<g class="head"${matrixText(m)}>${look.back ?? ''}${arms(pose.arms ?? 'down', limb, shape.half, shape.cy)}${shape.d}${belly}${look.front ?? ''}${face}${look.over ?? ''}${tuft}${item}</g>`;
