@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Registers a built program for the user as the handler of "tumbleby:" links: installs
 # packaging/app.tumbleby.desktop.desktop into $XDG_DATA_HOME/applications with its Exec line
-# pointing at PROGRAM, then refreshes the desktop's caches where the tools exist.
+# pointing at PROGRAM, and the program's icons (the application icon the entry names and the
+# tray icons) into $XDG_DATA_HOME/icons/hicolor, then refreshes the desktop's caches where the
+# tools exist.
 #   install-desktop-entry.sh PROGRAM
 set -euo pipefail
 
@@ -10,6 +12,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 program=$(realpath -s "$1")
 entry_name=app.tumbleby.desktop.desktop
 applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
+icons="${XDG_DATA_HOME:-$HOME/.local/share}/icons/hicolor"
 
 # One Exec argument by the Desktop Entry rules: quoted when it holds a reserved character,
 # with " ` $ \ escaped inside the quotes, % doubled; then every backslash doubled, as the
@@ -34,6 +37,14 @@ while IFS= read -r text; do
 done <"$here/packaging/$entry_name" >"$temporary"
 mv "$temporary" "$applications/$entry_name"
 
+mkdir -p "$icons"
+cp -R "$here/packaging/icons/hicolor/." "$icons/"
+# A user's hicolor folder holds no theme index (the system's is read), so a cache is built only
+# where one exists; without a cache GTK reads the folders themselves.
+if [ -e "$icons/index.theme" ] && command -v gtk-update-icon-cache >/dev/null 2>&1; then
+    gtk-update-icon-cache -q -f -t "$icons" || true
+fi
+
 if command -v update-desktop-database >/dev/null 2>&1; then
     update-desktop-database -q "$applications" || true
 fi
@@ -43,3 +54,4 @@ elif command -v gio >/dev/null 2>&1; then
     gio mime x-scheme-handler/tumbleby "$entry_name" >/dev/null || true
 fi
 echo "deep links: $applications/$entry_name handles tumbleby: links"
+echo "icons: $icons"

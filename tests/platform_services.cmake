@@ -20,7 +20,7 @@ target_compile_options(status_notifier_watcher PRIVATE ${TUMBLEBY_WARNINGS})
 target_link_libraries(status_notifier_watcher PRIVATE tumbleby_platform_linux)
 
 # Each check starts its own session with tests/e2e/session.sh.
-foreach(check tray_xembed context_menu notification shortcut instance secret file_dialog file_drop)
+foreach(check tray_xembed tray_icon context_menu notification shortcut instance secret file_dialog file_drop)
   add_test(NAME e2e.services_${check} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${check}.sh $<TARGET_FILE:desktop_probe>)
 endforeach()
 add_test(NAME e2e.services_tray_status_notifier
@@ -28,6 +28,7 @@ add_test(NAME e2e.services_tray_status_notifier
     $<TARGET_FILE:desktop_probe> $<TARGET_FILE:status_notifier_watcher>)
 add_test(NAME e2e.services_deep_link_entry
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/deep_link_entry.sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:url_recorder>)
+add_test(NAME e2e.services_icon_install COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/icon_install.sh ${PROJECT_SOURCE_DIR})
 get_property(services_e2e DIRECTORY PROPERTY TESTS)
 list(FILTER services_e2e INCLUDE REGEX "^e2e[.]services_")
 # GTK and WebKit keep caches for the process's life: their leak reports are noise here.

@@ -37,6 +37,8 @@ for (const page of ['index.html', 'stage.html']) {
 for (const folder of ['styles', 'seed']) {
   const source = path.join(here, folder);
   if (existsSync(source) && (await readdir(source)).length > 0) {
-    await cp(source, path.join(out, folder), { recursive: true });
+    // Files named with a leading "_" are developer sheets (the sprites' contact sheet) that no
+    // page loads; they stay out of the program.
+    await cp(source, path.join(out, folder), { recursive: true, filter: (file) => !path.basename(file).startsWith('_') });
   }
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Windows changed from a worker thread: created, moved and sized in desktop points, retitled,
-# hidden and destroyed; decorations, minimum size and focus hints as asked.
+# hidden and destroyed; decorations, minimum size and focus hints as asked; the default icon.
 #   windows_test.sh E2E_HOST PAGES_DIR
 host=$1 pages=$2
 source "$(dirname "$0")/session.sh"
@@ -48,6 +48,8 @@ geometry_is() {
 geometry_is "$(id_of stage-0-normal)" "120,140,320,180" || exit 1
 geometry_is "$(id_of stage-9-top)" "700,420,200,150" || exit 1
 xprop -id "$(id_of library)" _NET_WM_NAME | grep -q '"Tumbleby library"' || { echo "title not set"; exit 1; }
+# The program's own icon, compiled in, on every window without an installed theme entry.
+xprop -id "$(id_of library)" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || { echo "no 32 x 32 window icon"; exit 1; }
 xwininfo -id "$(id_of stage-hidden)" | grep -q 'Map State: IsUnMapped' || { echo "hidden window still mapped"; exit 1; }
 xprop -id "$(id_of library)" WM_NORMAL_HINTS | grep -q 'minimum size: 400 by 300' || { echo "no minimum size"; exit 1; }
 xprop -id "$(id_of stage-0-normal)" WM_HINTS | grep -q 'accepts input or input focus: False' || { echo "the no-focus window takes input focus"; exit 1; }

@@ -5,6 +5,7 @@
 #include "platform/linux/event_loop.h"
 #include "platform/linux/transport.h"
 #include "platform/linux/web_context.h"
+#include "platform/linux/window_icon.h"
 #include "platform/linux/window.h"
 
 namespace tumbleby::platform::linux_desktop {
@@ -13,6 +14,7 @@ Result<std::unique_ptr<DesktopPlatform>> DesktopPlatform::create(PageSettings se
     // Keep-above, input shapes and the window queries are X11 features.
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the X display");
+    set_default_window_icon();
     std::unique_ptr<DesktopPlatform> desktop(new DesktopPlatform());
     desktop->event_loop = std::make_unique<GtkEventLoop>();
     CallPolicy policy{settings.app_scheme, settings.grants};

@@ -3,15 +3,47 @@
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 #include "base/log.h"
 
 namespace tumbleby::platform::linux_desktop {
 
 namespace {
 
-// The themed icon of the installed desktop entry, with a generic one where the theme has none.
+// The themed icon of the installed desktop entry, and a generic one for a theme without it.
 constexpr const char* kApplicationIcon = "app.tumbleby.desktop";
 constexpr const char* kFallbackIcon = "application-x-executable";
+
+// The one-colour tray icon that stands out on the panel: a light one for a dark theme, a dark one
+// otherwise. GTK knows the theme, not the panel's colour; a theme that is dark, or is asked to be,
+// is taken to mean a dark panel.
+std::string tray_icon_name() {
+    GtkSettings* settings = gtk_settings_get_default();
+    gboolean prefer_dark = FALSE;
+    gchar* theme = nullptr;
+    if (settings != nullptr) g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme, nullptr);
+    std::string name = theme != nullptr ? theme : "";
+    g_free(theme);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const bool dark = prefer_dark != FALSE || name.find("dark") != std::string::npos;
+    return std::string(kApplicationIcon) + (dark ? "-tray-dark" : "-tray-light");
+}
+
+// The first of the tray icon and the application icon that the icon theme has, else a generic
+// one. Chosen here rather than handed to GTK as one themed icon of several names: GTK takes any
+// of the names the current theme has before a name that only an inherited theme has, and ours
+// live in hicolor, which every theme inherits, so the generic icon would always win. A host
+// given a name the theme lacks draws nothing.
+std::string installed_tray_icon_name() {
+    GtkIconTheme* theme = gtk_icon_theme_get_default();
+    for (const std::string& name : {tray_icon_name(), std::string(kApplicationIcon)}) {
+        if (theme != nullptr && gtk_icon_theme_has_icon(theme, name.c_str())) return name;
+    }
+    return kFallbackIcon;
+}
 
 // GtkStatusIcon is deprecated in GTK 3 but is the only XEmbed tray icon GTK has.
 #define TRAY_DEPRECATED(code) \
@@ -29,8 +61,7 @@ public:
     StatusIconTray(GtkMenus& menus, TrayOptions options) : menus(menus), tray_id(options.id), on_click(std::move(options.on_click)) {
         GIcon* themed = nullptr;
         if (options.icon_path.empty()) {
-            const char* names[] = {kApplicationIcon, kFallbackIcon, nullptr};
-            themed = g_themed_icon_new_from_names(const_cast<char**>(names), -1);
+            themed = g_themed_icon_new(installed_tray_icon_name().c_str());
         }
         TRAY_DEPRECATED(
             icon = themed != nullptr ? gtk_status_icon_new_from_gicon(themed)
@@ -104,7 +135,7 @@ private:
 class IndicatorTray final : public Tray {
 public:
     IndicatorTray(GtkMenus& menus, TrayOptions options) : menus(menus), tray_id(options.id) {
-        const std::string icon_name = options.icon_path.empty() ? kApplicationIcon : options.icon_path;
+        const std::string icon_name = options.icon_path.empty() ? installed_tray_icon_name() : options.icon_path;
         indicator = app_indicator_new(tray_id.c_str(), icon_name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
         app_indicator_set_title(indicator, options.tooltip.c_str());
         menu = menus.realise(options.menu);

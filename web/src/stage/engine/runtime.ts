@@ -27,6 +27,14 @@ export const CONTINUOUS_EVENTS = new Set([
 /** Behaviours that do nothing while the character stands still and nothing happens to it. */
 const EVENT_DRIVEN = new Set(['gravity', 'kickable', 'edge_sit']);
 
+/** Continuous triggers that need no watching frame by frame: "random" and "idle" are due at
+ *  instants known in advance (`nextDue`); the user's return ("active") and a meeting come with
+ *  something else that wakes the stage: a report of the user's activity, a moving character. */
+const SELF_TIMED = new Set(['random', 'idle', 'active', 'meet']);
+
+const randomPeriod = (trigger: TriggerSpec): number =>
+  typeof trigger.params?.['everyMs'] === 'number' ? (trigger.params['everyMs'] as number) : 10000;
+
 const MAX_STEP_MS = 100;
 const MAX_RELEASE_SPEED = 2600;
 const GLIDE_DECAY_MS = 280;
@@ -79,6 +87,7 @@ export class CharacterRuntime {
   private readonly eventListeners = new Set<EventListener>();
   private readonly context: BehaviorContext;
   private readonly hasContinuous: boolean;
+  private readonly hasWatched: boolean;
 
   constructor(
     definition: CharacterDefinition,
@@ -93,6 +102,7 @@ export class CharacterRuntime {
     this.facing = definition.facing === 'left' ? -1 : 1;
     this.triggers = Array.isArray(definition.triggers) ? definition.triggers : [];
     this.hasContinuous = this.triggers.some((trigger) => CONTINUOUS_EVENTS.has(trigger.on));
+    this.hasWatched = this.triggers.some((trigger) => CONTINUOUS_EVENTS.has(trigger.on) && !SELF_TIMED.has(trigger.on));
     for (const spec of Array.isArray(definition.behaviors) ? definition.behaviors : []) {
       if (!spec || spec.enabled === false) continue;
       const behavior = createBehavior(spec);
@@ -115,11 +125,43 @@ export class CharacterRuntime {
     return this.behaviors.length > 0 || Object.keys(this.definition.states).length > 1;
   }
 
-  /** Whether time alone can change anything: a state deadline, a continuous trigger, or a
-   *  behaviour that watches the pointer, the clock or the others. A character without any of
-   *  these changes only through events, so it needs no frames while it stands still. */
+  /** Whether time alone can change anything at any moment: a continuous trigger that has to be
+   *  watched, or a behaviour that watches the pointer, the clock or the others (a random walk
+   *  only while the state walks). Deadlines and random triggers are due at known instants
+   *  instead (`nextDue`). A character without any of these changes only through events. */
   get watchesTime(): boolean {
-    return this.deadline !== null || this.hasContinuous || this.behaviors.some((behavior) => !EVENT_DRIVEN.has(behavior.type));
+    const moves = this.stateDef.moves === true;
+    return this.hasWatched || this.behaviors.some((behavior) => !EVENT_DRIVEN.has(behavior.type) && (moves || behavior.type !== 'random_walk'));
+  }
+
+  /** The wall-clock instant at which time alone next changes something without being watched,
+   *  seen in the given surroundings: the state's deadline, the next check of a random trigger
+   *  (now when one was never checked), or the moment the user counts as idle (now when that
+   *  has already changed); null when none is due. */
+  nextDue(env: Environment = this.env): number | null {
+    let due = this.deadline;
+    const sooner = (at: number) => {
+      if (due === null || at < due) due = at;
+    };
+    if (this.petMode && !this.dragging) {
+      for (const trigger of this.triggers) {
+        if (trigger.on !== 'random') continue;
+        const last = this.randomChecks.get(trigger);
+        sooner(last === undefined ? env.now : last + randomPeriod(trigger));
+      }
+      const afterMs = this.idleAfterMs();
+      if (afterMs !== null) {
+        const idle = env.userIdleMs >= afterMs;
+        if (idle !== this.wasIdle) sooner(env.now);
+        else if (!idle) sooner(env.now + afterMs - env.userIdleMs);
+      }
+    }
+    return due;
+  }
+
+  private idleAfterMs(): number | null {
+    const afterMs = this.triggers.find((trigger) => trigger.on === 'idle')?.params?.['afterMs'];
+    return typeof afterMs === 'number' ? afterMs : null;
   }
 
   get standingOn(): Platform | null {
@@ -298,9 +340,8 @@ export class CharacterRuntime {
 
   private evaluateContinuous(now: number): void {
     const env = this.env;
-    const idleTrigger = this.triggers.find((trigger) => trigger.on === 'idle');
-    const afterMs = idleTrigger?.params?.['afterMs'];
-    const idle = typeof afterMs === 'number' && env.userIdleMs >= afterMs;
+    const afterMs = this.idleAfterMs();
+    const idle = afterMs !== null && env.userIdleMs >= afterMs;
     if (idle !== this.wasIdle) {
       this.wasIdle = idle;
       this.fire(idle ? 'idle' : 'active');
@@ -337,7 +378,7 @@ export class CharacterRuntime {
     for (const trigger of this.triggers) {
       if (trigger.on !== 'random') continue;
       const last = this.randomChecks.get(trigger);
-      const period = typeof trigger.params?.['everyMs'] === 'number' ? (trigger.params['everyMs'] as number) : 10000;
+      const period = randomPeriod(trigger);
       if (last === undefined) this.randomChecks.set(trigger, now);
       else if (now - last >= period) {
         this.randomChecks.set(trigger, now);

@@ -1,4 +1,5 @@
 // Hats drawn into a built-in SVG character's own artwork, at the head anchor of its sprite.
+import headAnchors from '../../../seed/head-anchors.json';
 
 export interface HeadAnchor {
   /** Class of the group that holds the head. */
@@ -42,9 +43,10 @@ export const HAT_ART: Record<string, string> = {
     '<circle cx="-10" cy="-8" r="3" fill="#d62b35"/><circle cx="0" cy="-10" r="3.5" fill="#2f6fd0"/><circle cx="10" cy="-8" r="3" fill="#2f9e44"/></g>',
 };
 
-/** Head anchors by sprite file name. The rows ship with the built-in sprites; sprites without a
- *  row wear no hat. */
-export const ACCESSORY_ANCHORS: Record<string, HeadAnchor> = {};
+/** Head anchors by sprite file name. The rows ship with the built-in sprites (the generator
+ *  writes them next to the sprites, where the native side reads the same document); sprites
+ *  without a row wear no hat. */
+export const ACCESSORY_ANCHORS: Readonly<Record<string, HeadAnchor>> = headAnchors.head;
 
 /** The file name a sprite is known by: the last path component, without query or fragment. */
 export function spriteFileName(src: string): string {
@@ -74,7 +76,7 @@ export function hatFragment(hat: string): string | null {
 const SVG_NS = 'http://www.w3.org/2000/svg';
 
 /** Puts the hat on (or takes it off with null) in a loaded drawing of the named sprite file. */
-export function placeHat(root: SVGSVGElement, file: string, hat: string | null, anchors = ACCESSORY_ANCHORS): void {
+export function placeHat(root: SVGSVGElement, file: string, hat: string | null, anchors: Readonly<Record<string, HeadAnchor>> = ACCESSORY_ANCHORS): void {
   root.querySelector('g[data-acc]')?.remove();
   for (const hidden of Array.from(root.querySelectorAll('[data-acc-hidden]'))) {
     hidden.removeAttribute('data-acc-hidden');

@@ -244,6 +244,12 @@ export class OverlayView {
       }
       if (this.motionAnimation && (due === null || this.motionDue < due)) due = this.motionDue;
       if (this.emoteKey && (due === null || this.emoteReplayAt < due)) due = this.emoteReplayAt;
+      // The runtime's due instants are on the wall clock, the frames on the monotonic one.
+      const wall = this.runtime.nextDue(this.host.env());
+      if (wall !== null) {
+        const at = this.host.now() + Math.max(0, wall - Date.now());
+        if (due === null || at < due) due = at;
+      }
     }
     if (this.positionDirty && !this.dragging) {
       // A character that stopped still owes the native side its last position.

@@ -1,0 +1,163 @@
+/// <reference types="node" />
+// The content of the built-in catalogue as the library, the stage and the native side rely on
+// it: its make-up by kind and category, the shelves the seasons fill, the characters the stage
+// names by slug, the animated sets, and the head anchors that let a character wear a hat.
+import { existsSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { describe, expect, it } from 'vitest';
+import { activeEvent, seasonalShelfOf } from '../../src/library/catalog/catalog';
+import type { CatalogFile } from '../../src/library/catalog/types';
+import { SEASONAL_EVENTS } from '../../src/shared/seasonal';
+import { STICK_FIGHTERS } from '../../src/shared/fighters';
+import { DECOR_KINDS } from '../../src/stage/scenes/decorations';
+import { ACCESSORY_ANCHORS, spriteFileName } from '../../src/stage/render/hats';
+
+const seed = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../seed');
+const file = JSON.parse(readFileSync(path.join(seed, 'catalog.json'), 'utf8')) as CatalogFile;
+const entries = file.entries;
+const bySlug = new Map(entries.map((entry) => [entry.slug, entry]));
+const count = (test: (entry: CatalogFile['entries'][number]) => boolean) => entries.filter(test).length;
+
+describe('the make-up of the built-in catalogue', () => {
+  it.each([
+    // category, characters, overlays, effects
+    ['seasonal', 33, 19, 2],
+    ['funny', 21, 0, 0],
+    ['sports', 11, 0, 0],
+    ['animals', 9, 0, 0],
+    ['cute', 7, 2, 0],
+    ['real-gifs', 0, 8, 0],
+    ['relaxing', 2, 3, 1],
+    ['cars', 6, 0, 0],
+    ['hobbies', 6, 0, 0],
+    ['sci-fi', 1, 1, 0],
+    ['ambient', 1, 1, 0],
+    ['pixel-art', 1, 1, 0],
+    ['meme', 1, 1, 0],
+    ['effects', 0, 0, 2],
+    ['fantasy', 0, 1, 0],
+    ['retro', 0, 1, 0],
+    ['horror', 0, 1, 0],
+    ['gaming', 0, 1, 0],
+    ['anime-inspired', 0, 1, 0],
+  ] as const)('%s: %i characters, %i overlays, %i effects', (category, characters, overlays, effects) => {
+    const inCategory = entries.filter((entry) => entry.category === category);
+    expect([
+      inCategory.filter((entry) => entry.kind === 'character').length,
+      inCategory.filter((entry) => entry.kind === 'overlay').length,
+      inCategory.filter((entry) => entry.kind === 'effect').length,
+    ]).toEqual([characters, overlays, effects]);
+  });
+
+  it('holds 145 entries of the three kinds and the three asset types', () => {
+    expect(entries).toHaveLength(145);
+    expect([count((e) => e.kind === 'character'), count((e) => e.kind === 'overlay'), count((e) => e.kind === 'effect')]).toEqual([99, 41, 5]);
+    expect([count((e) => e.assetType === 'svg'), count((e) => e.assetType === 'webp'), count((e) => e.assetType === 'gif')]).toEqual([128, 9, 8]);
+  });
+
+  it('marks featured and starter entries, and gives every character 1 to 22 states', () => {
+    expect([
+      count((e) => e.featured === true && e.kind === 'character'),
+      count((e) => e.featured === true && e.kind === 'overlay'),
+      count((e) => e.featured === true && e.kind === 'effect'),
+    ]).toEqual([59, 6, 2]);
+    expect([count((e) => e.starter === true), count((e) => e.starter === false)]).toEqual([10, 1]);
+    const stateCounts = entries.filter((e) => e.character).map((e) => Object.keys(e.character!.states).length);
+    expect(Math.min(...stateCounts)).toBe(1);
+    expect(Math.max(...stateCounts)).toBe(22);
+  });
+});
+
+describe('the seasonal shelves', () => {
+  it('select 4, 3, 27, 12 and 0 entries by the tags of the five events', () => {
+    expect(SEASONAL_EVENTS.map((event) => count((e) => e.tags.includes(event.tag)))).toEqual([4, 3, 27, 12, 0]);
+  });
+
+  it.each([
+    ['2026-10-29T09:00:00Z', 'cumhuriyet', 4],
+    ['2026-11-10T09:00:00Z', '10-kasim', 3],
+    ['2026-12-31T09:00:00Z', 'new-year', 27],
+    ['2027-01-05T09:00:00Z', 'new-year', 27],
+    ['2026-10-20T09:00:00Z', 'halloween', 12],
+  ] as const)('on %s the %s shelf shows %i entries', (instant, key, shown) => {
+    const event = activeEvent(new Date(instant), 'auto');
+    expect(event?.key).toBe(key);
+    expect(seasonalShelfOf(file, 'tr', event)?.assets).toHaveLength(shown);
+  });
+
+  it('shows no shelf while the event has no entries', () => {
+    const event = activeEvent(new Date('2027-02-10T09:00:00Z'), 'auto');
+    expect(event?.key).toBe('valentines');
+    expect(seasonalShelfOf(file, 'en', event)).toBeNull();
+  });
+});
+
+describe('the characters the stage names', () => {
+  it.each(Object.keys(DECOR_KINDS))('decoration %s stands still until it is moved', (slug) => {
+    const character = bySlug.get(slug)?.character;
+    expect(character, slug).toBeDefined();
+    expect(character!.triggers).toEqual([]);
+    expect(character!.behaviors).toEqual([]);
+  });
+
+  it.each(STICK_FIGHTERS.map((fighter) => fighter.slug))('fighter %s has the moves of a fight', (slug) => {
+    const states = Object.keys(bySlug.get(slug)?.character?.states ?? {});
+    for (const move of ['idle', 'walk', 'run', 'guard', 'strike', 'block', 'hit', 'ko', 'getup', 'bump', 'cheer', 'happy']) expect(states, `${slug} ${move}`).toContain(move);
+    expect(Object.keys((bySlug.get(slug)!.character!.lines as Record<string, object>)['en']!)).toEqual(expect.arrayContaining(['battlecry', 'win', 'lose', 'goodgame']));
+  });
+});
+
+function animationFiles(): string[] {
+  const names = new Set<string>();
+  for (const entry of entries) {
+    if (entry.assetType !== 'svg') names.add(entry.file);
+    for (const state of Object.values(entry.character?.states ?? {})) {
+      if (state.animation.type === 'image' && state.animation.src) names.add(state.animation.src);
+    }
+  }
+  return [...names].sort();
+}
+
+describe('the animated sets', () => {
+  it('are 26 files in four set folders', () => {
+    const names = animationFiles();
+    expect(names).toHaveLength(26);
+    expect(new Set(names.map((name) => name.split('/')[0]))).toEqual(new Set(['lulu', 'studio', 'bayram', 'motion']));
+  });
+
+  it.each(animationFiles())('%s is an animated image of its type', (name) => {
+    const bytes = readFileSync(path.join(seed, name));
+    if (name.endsWith('.webp')) {
+      expect(bytes.subarray(0, 4).toString('latin1') + bytes.subarray(8, 12).toString('latin1')).toBe('RIFFWEBP');
+      expect(bytes.includes(Buffer.from('ANIM'))).toBe(true);
+      expect(bytes.indexOf(Buffer.from('ANMF'))).not.toBe(bytes.lastIndexOf(Buffer.from('ANMF')));
+    } else {
+      expect(bytes.subarray(0, 6).toString('latin1')).toBe('GIF89a');
+      // More than one image descriptor after the global colour table: several frames.
+      expect(bytes.filter((byte, i) => byte === 0x2c && bytes[i - 1] === 0x00).length).toBeGreaterThan(1);
+    }
+  });
+});
+
+describe('the head anchors', () => {
+  const rows = Object.entries(ACCESSORY_ANCHORS);
+
+  it.each(rows)('%s names a sprite whose head group is there', (sprite, anchor) => {
+    const text = readFileSync(path.join(seed, sprite), 'utf8');
+    expect(text).toContain(`<g class="${anchor.t}"`);
+    for (const hidden of anchor.hide ?? []) expect(text).toContain(`<g class="${hidden}"`);
+  });
+
+  it('let every round character wear a hat in every pose, and nothing that has no head group', () => {
+    for (const entry of entries) {
+      const sprites = Object.values(entry.character?.states ?? {})
+        .filter((state) => state.animation.type === 'svg')
+        .map((state) => spriteFileName(state.animation.src!));
+      const withHead = sprites.filter((sprite) => readFileSync(path.join(seed, sprite), 'utf8').includes('<g class="head"'));
+      expect(sprites.filter((sprite) => !withHead.includes(sprite) && sprite in ACCESSORY_ANCHORS), entry.slug).toEqual([]);
+      expect(withHead.filter((sprite) => !(sprite in ACCESSORY_ANCHORS)), entry.slug).toEqual([]);
+    }
+    expect(existsSync(path.join(seed, 'pal-walk.svg')) && 'pal-walk.svg' in ACCESSORY_ANCHORS).toBe(true);
+  });
+});
