@@ -22,6 +22,7 @@
 #include "reminders/commands.h"
 #include "reminders/present.h"
 #include "support/online_fixture.h"
+#include "support/setup_program.h"
 
 namespace tumbleby {
 namespace {
@@ -169,8 +170,7 @@ TEST(InboxLoop, NewItemsPollAgainAtOnceAcknowledgingEveryValidIdAndShowingEachMe
         Value{{"cursor", "c2"}, {"items", Value::array({message("m1", "u1")})}},
     }));
     f.start_loop();
-    f.poll_after(4s, 1);
-    ASSERT_EQ(f.service->wait_for(kInbox, 3), 3);
+    f.poll_after(4s, 3);
     EXPECT_EQ(f.poll_query(1), "wait=25&ack=m1,m2&since=c1");
     EXPECT_EQ(f.poll_query(2), "wait=25&ack=m1&since=c2");
 
@@ -232,8 +232,7 @@ TEST(InboxLoop, ALiveDuelRetriesQuicklyUntilABusyAnswer) {
     f.service->add_route({{"path", kInbox}, {"times", 1}, {"status", 502}});
     f.service->add_route({{"path", kInbox}, {"times", 1}, {"status", 503}});
     f.start_loop();
-    f.poll_after(4s, 1);
-    ASSERT_EQ(f.service->wait_for(kInbox, 2), 2);  // a duel was applied: at once
+    f.poll_after(4s, 2);  // a duel was applied: at once
     f.asleep();
     f.poll_after(2s, 3);  // quick retry after the 502
     f.asleep();
@@ -246,8 +245,7 @@ TEST(InboxLoop, SigningOutAbandonsAHeldPollAndTheNextAccountStartsAfresh) {
     Pals f;
     f.service->queue_inbox(Value{{"cursor", "c5"}, {"items", Value::array({message("m1", "u1")})}});
     f.start_loop();
-    f.poll_after(4s, 1);
-    ASSERT_EQ(f.service->wait_for(kInbox, 2), 2);  // held by the service
+    f.poll_after(4s, 2);  // held by the service
     EXPECT_EQ(f.poll_query(1), "wait=25&ack=m1&since=c5");
 
     set_account(f.app, AccountState{});
@@ -268,8 +266,7 @@ TEST(InboxLoop, AnotherAccountDuringAWaitDoesNotInheritTheCursor) {
     Pals f;
     f.service->queue_inbox(Value::array({Value{{"cursor", "c7"}}, Value{{"cursor", "c7"}}}));
     f.start_loop();
-    f.poll_after(4s, 1);
-    ASSERT_EQ(f.service->wait_for(kInbox, 2), 2);  // the cursor moved: at once
+    f.poll_after(4s, 2);  // the cursor moved: at once
     f.asleep();                                     // the same cursor again: a quiet wait
     set_account(f.app, signed_in("u2", "tok-2"));
     ASSERT_EQ(f.service->wait_for(kInbox, 3), 3);
@@ -293,8 +290,7 @@ TEST(InboxLoop, AnOlderDuelRevisionIsIgnored) {
     f.service->queue_inbox(Value::array({Value{{"cursor", ""}, {"duels", Value::array({duel(3)})}},
                                          Value{{"cursor", ""}, {"duels", Value::array({duel(2)})}}}));
     f.start_loop();
-    f.poll_after(4s, 1);
-    ASSERT_EQ(f.service->wait_for(kInbox, 2), 2);
+    f.poll_after(4s, 2);
     f.asleep();  // nothing applied, nothing new: a quiet wait
     const auto shown = f.events(kStage, pals::kDuelEvent);
     ASSERT_EQ(shown.size(), 1u);
@@ -526,8 +522,7 @@ TEST(PalVisits, AMessageDuringAMeetingIsNeitherShownNorNotified) {
         }
         f.service->queue_inbox(Value{{"cursor", ""}, {"items", Value::array({message("m1", "u1")})}});
         f.start_loop();
-        f.poll_after(4s, 1);
-        ASSERT_EQ(f.service->wait_for(kInbox, 2), 2);
+        f.poll_after(4s, 2);
         EXPECT_EQ(f.events("library", pals::kMessageEvent).size(), 1u);
         EXPECT_TRUE(f.events(kStage, pals::kVisitEvent).empty());
         EXPECT_TRUE(f.notifications().empty());
@@ -542,8 +537,7 @@ TEST(PalVisits, WithCharactersOffScreenTheSenderIsNamedInANotification) {
         Value{{"cursor", ""},
               {"items", Value::array({message("m1", "u1", {{"from", {{"displayName", "<b>Ada</b> & \"co\""}}}})})}});
     f.start_loop();
-    f.poll_after(4s, 1);
-    ASSERT_EQ(f.service->wait_for(kInbox, 2), 2);
+    f.poll_after(4s, 2);
     // Plain text for the notifier, which keeps markup from taking effect on its side.
     EXPECT_THAT(f.notifications(),
                 ElementsAre(platform::fake::FakeNotification{"💬 <b>Ada</b> & \"co\"", "Nudged you! 📳"}));
@@ -837,29 +831,12 @@ TEST(FriendBirthdays, TheLibrarysWishAndTheFriendsOff) {
 // ---- set-up
 
 TEST(PalsSetup, TheRealSetUpStartsTheLoopAndTheExitEndsItsPoll) {
-    struct Program {
-        ~Program() {
-            runtime.shutdown();
-            app.reset();
-        }
-        test_support::TempDir dir;
-        FakeClock clock;
-        platform::fake::FakePlatform platform;
-        platform::fake::FakeDesktopServices services;
-        Runtime runtime{clock};
-        Running running;
-        std::unique_ptr<App> app = std::make_unique<App>(desktop_of(platform, services), runtime);
-    } program;
-    auto started = test_support::FakeService::start(1);
-    ASSERT_TRUE(started) << started.error();
-    auto service = std::move(*started);
-    auto client = net::HttpClient::create({.test_access = service->test_access()});
-    ASSERT_TRUE(client) << client.error();
+    test_support::SetupProgram program;
+    auto& service = program.service;
     App& app = *program.app;
-    app.http = std::move(*client);
     app.neighbours.startup_task = nullptr;
     app.neighbours.fetch_announcements = [](App&) {};
-    program.running = setup_app(app, {program.dir.path(), "1.2.3", {"tumbleby"}, std::nullopt});
+    program.set_up();
     {
         auto state = core_state(app).lock_state();
         state->settings.api_base_url = service->origin();

@@ -63,24 +63,24 @@ private:
     }
 
     void iteration() {
-        follow_identity();
+        const auto identity = follow_identity();
         const auto session = social_session(core);
         if (!session) {
             set_pals_status(app, 0, false);
             sleep_or_wake(kIdleWait);
             return;
         }
-        poll(*session);
+        poll(*session, identity);
     }
 
     // A new account starts from nothing: no queued messages, acknowledgements, seen ids or
     // duels of the last one, and no cursor either (the old account's cursor means nothing
     // to the service for the new one).
-    void follow_identity() {
+    std::optional<std::string> follow_identity() {
         const auto identity = account_identity(core);
         {
             auto pals = core.lock_pals_state();
-            if (pals->identity == identity) return;
+            if (pals->identity == identity) return identity;
             pals->queue.clear();
             pals->pending_acks.clear();
             pals->seen_ids.clear();
@@ -90,9 +90,11 @@ private:
         }
         cursor = std::string();
         emit_to_stages(app, kResetEvent, "null");
+        return identity;
     }
 
-    void poll(const SocialSession& session) {
+    // A wake during the poll keeps it only while the account and the API server are the same.
+    void poll(const SocialSession& session, const std::optional<std::string>& identity) {
         std::vector<std::string> taken;
         {
             auto pals = core.lock_pals_state();
@@ -115,7 +117,7 @@ private:
             }
             if (app.pals_wake.take()) {
                 const auto now = social_session(core);
-                if (now && *now == session) continue;
+                if (now && *now == session && account_identity(core) == identity) continue;
                 call.cancel();
                 merge_ack_ids(core, taken);
                 cursor = std::string();
