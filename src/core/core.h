@@ -2,9 +2,9 @@
 // guard them and the four flags the fast loops read without locking.
 //
 // Lock order, where locks nest: stage_sync, then state, then stage_table. The analytics
-// queue, the social state, the save-request sender and the cursor-thread slot are leaf locks: while one of them
-// is held no other lock of Core is taken. The state lock is held only while state is read or
-// changed: events are emitted and saves requested after it is released.
+// queue, the social state, the save-request sender and the cursor-thread slot are leaf locks:
+// while one of them is held no other lock of Core is taken. The state lock is held only while
+// state is read or changed: events are emitted and saves requested after it is released.
 //
 // A lock whose previous holder threw while holding it is used all the same (std::mutex has
 // no poisoning): such a failure does not make the data unusable.
