@@ -224,21 +224,27 @@ TEST(InboxLoop, UnavailableIdlesTenMinutesWithOneLogLineAndOtherFailuresBackOff)
                             Value{{"connected", false}, {"pendingRequests", 0}}));
 }
 
-TEST(InboxLoop, ALiveDuelRetriesQuicklyUntilABusyAnswer) {
-    Pals f;
-    f.service->add_route({{"path", kInbox},
-                          {"times", 1},
-                          {"body", {{"cursor", ""}, {"duels", Value::array({{{"id", "d1"}, {"rev", 1}, {"status", "active"}}})}}}});
-    f.service->add_route({{"path", kInbox}, {"times", 1}, {"status", 502}});
-    f.service->add_route({{"path", kInbox}, {"times", 1}, {"status", 503}});
-    f.start_loop();
-    f.poll_after(4s, 2);  // a duel was applied: at once
-    f.asleep();
-    f.poll_after(2s, 3);  // quick retry after the 502
-    f.asleep();
-    f.clock.advance(4999ms);  // a 503 backs off instead
-    EXPECT_EQ(f.polls().size(), 3u);
-    f.poll_after(1ms, 4);
+TEST(InboxLoop, ALiveDuelRetriesEightTimesQuicklyUnlessTheServiceIsBusy) {
+    struct Case {
+        int status;
+        int quick_retries;
+    };
+    for (const auto& c : std::vector<Case>{{500, 8}, {503, 0}, {429, 0}}) {
+        Pals f;
+        const Value live = Value::array({{{"id", "d1"}, {"rev", 1}, {"status", "active"}}});
+        f.service->add_route({{"path", kInbox}, {"times", 1}, {"body", {{"cursor", ""}, {"duels", live}}}});
+        f.service->add_route({{"path", kInbox}, {"times", c.quick_retries + 1}, {"status", c.status}});
+        f.start_loop();
+        f.poll_after(4s, 2);  // a duel was applied: the next poll at once
+        for (int retry = 1; retry <= c.quick_retries; ++retry) {
+            f.asleep();
+            f.poll_after(2s, 2 + retry);
+        }
+        f.asleep();
+        f.clock.advance(4999ms);
+        EXPECT_EQ(f.polls().size(), size_t(c.quick_retries + 2)) << c.status;
+        f.poll_after(1ms, c.quick_retries + 3);
+    }
 }
 
 TEST(InboxLoop, SigningOutAbandonsAHeldPollAndTheNextAccountStartsAfresh) {
