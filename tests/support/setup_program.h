@@ -14,26 +14,13 @@
 #include "core/app.h"
 #include "platform/fake/desktop_services.h"
 #include "platform/fake/platform.h"
-#include "support/fake_service.h"
+#include "support/online_fixture.h"
 #include "support/temp_dir.h"
 
 namespace tumbleby::test_support {
 
 struct SetupProgram {
-    SetupProgram() {
-        auto started = FakeService::start(1);
-        if (!started) {
-            ADD_FAILURE() << started.error();
-            std::abort();
-        }
-        service = std::move(*started);
-        auto client = net::HttpClient::create({.test_access = service->test_access()});
-        if (!client) {
-            ADD_FAILURE() << client.error();
-            std::abort();
-        }
-        app->http = std::move(*client);
-    }
+    SetupProgram() { service = connect_to_fake_service(*app); }
     ~SetupProgram() {
         runtime.shutdown();
         app.reset();  // Core goes, so the save worker ends
