@@ -15,6 +15,7 @@
 #include "core/analytics.h"
 #include "core/run_events.h"
 #include "support/online_fixture.h"
+#include "support/setup_program.h"
 
 namespace tumbleby {
 namespace {
@@ -297,26 +298,9 @@ TEST(StartupNetworkTask, NothingStartsWithoutAClient) {
 TEST(StartupNetworkTask, SetupStartsItAndTheExitUploadsTheSessionsEvents) {
     // Loading the settings keeps the API base on the official host, which a test client
     // cannot reach: the refresh fails, and the exit's upload goes to the fake service.
-    struct Program {
-        ~Program() {
-            runtime.shutdown();
-            app.reset();  // Core goes, so the save worker ends
-        }
-        test_support::TempDir dir;
-        FakeClock clock;
-        platform::fake::FakePlatform platform;
-        platform::fake::FakeDesktopServices services;
-        Runtime runtime{clock};
-        Running running;
-        std::unique_ptr<App> app = std::make_unique<App>(desktop_of(platform, services), runtime);
-    } program;
-    auto started = test_support::FakeService::start(1);
-    ASSERT_TRUE(started) << started.error();
-    auto service = std::move(*started);
-    auto client = net::HttpClient::create({.test_access = service->test_access()});
-    ASSERT_TRUE(client) << client.error();
+    test_support::SetupProgram program;
+    auto& service = program.service;
     App& app = *program.app;
-    app.http = std::move(*client);
     std::promise<void> fetched;
     app.neighbours.fetch_announcements = [&](App&) { fetched.set_value(); };
     // The start-up task would open the library and record "library_opened" at a moment of its
@@ -324,7 +308,7 @@ TEST(StartupNetworkTask, SetupStartsItAndTheExitUploadsTheSessionsEvents) {
     app.neighbours.startup_task = nullptr;
 
     ::testing::internal::CaptureStderr();
-    program.running = setup_app(app, {program.dir.path(), "1.2.3", {"tumbleby"}, std::nullopt});
+    program.set_up();
     ASSERT_EQ(fetched.get_future().wait_for(20s), std::future_status::ready);
     EXPECT_THAT(::testing::internal::GetCapturedStderr(),
                 ::testing::HasSubstr("flags: API unreachable, using cached/default flags"));

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -106,6 +107,41 @@ TEST(RuntimeSleep, FakeClockEndsASleepWithoutRealWaiting) {
     f.clock.advance(1s);
     ASSERT_EQ(slept.wait_for(kPatience), std::future_status::ready);
     EXPECT_TRUE(slept.get());
+}
+
+TEST(RuntimeSleep, AConditionalSleepEndsOnItsConditionItsTimeOrTheShutdown) {
+    FakeRuntime f;
+    std::atomic<bool> done{false};
+    const auto sleep = [&](Duration delay) {
+        return f.runtime.spawn_blocking([&f, &done, delay] { return f.runtime.sleep_until(delay, [&] { return done.load(); }); });
+    };
+
+    // The condition, told through wake_sleepers, ends it long before its time.
+    auto woken = sleep(30s);
+    ASSERT_TRUE(f.runtime.wait_for_pending_timers(1, kPatience));
+    done = true;
+    f.runtime.wake_sleepers();
+    ASSERT_EQ(woken.wait_for(kPatience), std::future_status::ready);
+    EXPECT_TRUE(woken.get());
+    EXPECT_FALSE(f.runtime.wait_for_pending_timers(1, 0ms)) << "its timer outlived the sleep";
+
+    // Its time ends it while the condition stays false.
+    done = false;
+    auto timed = sleep(30s);
+    ASSERT_TRUE(f.runtime.wait_for_pending_timers(1, kPatience));
+    f.clock.advance(30s);
+    ASSERT_EQ(timed.wait_for(kPatience), std::future_status::ready);
+    EXPECT_TRUE(timed.get());
+
+    // Without a time limit there is no timer; the shutdown ends it with false.
+    auto endless = sleep(Duration::max());
+    f.runtime.wake_sleepers();
+    EXPECT_EQ(endless.wait_for(0ms), std::future_status::timeout);
+    EXPECT_FALSE(f.runtime.wait_for_pending_timers(1, 0ms));
+    auto stopped = std::async(std::launch::async, [&] { f.runtime.shutdown(); });
+    ASSERT_EQ(stopped.wait_for(kPatience), std::future_status::ready);
+    ASSERT_EQ(endless.wait_for(kPatience), std::future_status::ready);
+    EXPECT_FALSE(endless.get());
 }
 
 TEST(RuntimeSleep, ShutdownWakesEverySleeperAtOnce) {

@@ -94,6 +94,22 @@ TEST(RecentLinks, ALinkCountsOnceForTwoSecondsFromItsFirstEntry) {
     EXPECT_FALSE(recent.seen_recently("add/x", start + 2000ms));
 }
 
+TEST(WakeSignal, ASignalWaitsForTheNextWaitAndSeveralCountAsOne) {
+    WakeSignal wake;
+    int heard = 0;
+    wake.set_listener([&] { ++heard; });
+    EXPECT_FALSE(wake.take());
+    wake.signal();
+    wake.signal();
+    EXPECT_EQ(heard, 2);
+    EXPECT_TRUE(wake.pending());
+    EXPECT_TRUE(wake.take());
+    EXPECT_FALSE(wake.take());
+    wake.signal();
+    EXPECT_TRUE(wake.wait_for(std::chrono::milliseconds(0)));
+    EXPECT_FALSE(wake.pending());
+}
+
 TEST(Hub, SyncAllSetsTheFlagsAndRequestsTheOverlaysSaveOnlyWhenAsked) {
     Fixture f;
     Core& core = core_state(f.app);

@@ -15,6 +15,9 @@
 #include "core/input_hooks.h"
 #include "core/library_window.h"
 #include "core/settings.h"
+#include "pals/friends_birthdays.h"
+#include "pals/messages.h"
+#include "pals/status.h"
 #include "reminders/commands.h"
 #include "types/overlay_args.h"
 #include "types/reminders.h"
@@ -166,6 +169,15 @@ Answer pals_refresh(App& app, const Arguments&, const platform::Invocation&) {
     return kNull;
 }
 
+// `pals_send` and `duel_action`: the service's reply, or the refusal's text.
+Answer social_call(const Arguments& args, const std::function<Result<json::Value>(const json::Value&)>& call) {
+    auto input = args.required<json::Value>("input");
+    if (!input) return std::move(input).take_error();
+    auto reply = call(*input);
+    if (!reply) return std::move(reply).take_error();
+    return reply->dump();
+}
+
 Answer track_event(App& app, const Arguments& args, const platform::Invocation&) {
     auto name = args.required<std::string>("name");
     if (!name) return std::move(name).take_error();
@@ -291,7 +303,12 @@ std::vector<Command> make_commands() {
         {{"wallpaper_restore", P::pool, true}, wallpaper_restore},
         // Reminders, birthdays and announcements.
         {{"announcement_action", P::pool, false}, not_yet("announcement_action", {need<S>("id"), need<S>("action")})},
-        {{"birthday_friend_wished", P::task, false}, not_yet("birthday_friend_wished", {need<S>("friendId")})},
+        {{"birthday_friend_wished", P::task, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+             auto id = args.required<S>("friendId");
+             if (!id) return std::move(id).take_error();
+             pals::mark_friend_wished(app, *id);
+             return kNull;
+         }},
         {{"birthday_pending", P::task, false}, not_yet("birthday_pending", {})},
         {{"birthday_play", P::pool, false}, not_yet("birthday_play", {maybe<std::int32_t>("age")})},
         {{"birthday_status", P::task, false}, not_yet("birthday_status", {})},
@@ -344,13 +361,19 @@ std::vector<Command> make_commands() {
         {{"check_for_update", P::network, true}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
              return on_pool(app, [&app]() -> Answer { return json::write_compact(updater::run_update_check(app, true)); });
          }},
-        {{"duel_action", P::network, false}, not_yet("duel_action", {need<json::Value>("input")})},
+        {{"duel_action", P::network, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+             return social_call(args, [&app](const json::Value& input) { return pals::duel_action(app, input); });
+         }},
         {{"install_update", P::network, true}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
              return on_pool(app, [&app]() -> Answer { return answer_null(updater::install_update(app)); });
          }},
         {{"pals_refresh", P::task, true}, pals_refresh},
-        {{"pals_send", P::network, false}, not_yet("pals_send", {need<json::Value>("input")})},
-        {{"pals_status", P::task, false}, not_yet("pals_status", {})},
+        {{"pals_send", P::network, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+             return social_call(args, [&app](const json::Value& input) { return pals::send_pal_message(app, input); });
+         }},
+        {{"pals_status", P::task, true}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
+             return pals::pals_status(app);
+         }},
         {{"track_event", P::task, true}, track_event},
         // The library window.
         {{"get_state", P::task, true}, get_state},

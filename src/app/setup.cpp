@@ -15,6 +15,8 @@
 #include "store/loading.h"
 #include "core/library_window.h"
 #include "core/run_events.h"
+#include "pals/inbox.h"
+#include "pals/wiring.h"
 #include "reminders/stage_wiring.h"
 #include "store/save_worker.h"
 #include "updater/updates.h"
@@ -99,12 +101,14 @@ Running setup_app(App& app, const SetupFacts& facts) {
         running.stage_host->refresh_displays(*core.lock_state());
         running.stage_threads = stage::start_stage_threads(running.stage_host);
     }
+    pals::connect_pals(app, running.stage_host);
     if (!app.wallpapers) app.wallpapers = std::make_shared<wallpaper::Wallpapers>(app.desktop().desktop_picture);
     running.threads.push_back(spawn_named_thread(
         "tumbleby-cache-prune", [&runtime = app.runtime(), weak = app.core_handle(), desktop = &app.wallpapers->desktop()] {
             assets::prune_cache(runtime, weak, desktop);
         }));
     wallpaper::start_wallpaper_cycle(app);
+    pals::start_pals_inbox_loop(app);
 
     log("distribution: {}", kDistributionFlavor);
 

@@ -126,6 +126,35 @@ bool Runtime::sleep_for(Duration delay) {
     return !stopping;
 }
 
+bool Runtime::sleep_until(Duration delay, const std::function<bool()>& done) {
+    if (stopping) return false;
+    auto passed = std::make_shared<bool>(delay <= Duration::zero());  // guarded by sleep_mutex
+    Timer timer;
+    if (!*passed && delay != Duration::max()) {
+        timer = after(delay, [this, passed] {
+            {
+                std::lock_guard lock(sleep_mutex);
+                *passed = true;
+            }
+            sleepers.notify_all();
+        });
+    }
+    {
+        std::unique_lock lock(sleep_mutex);
+        sleepers.wait(lock, [&] { return *passed || stopping || done(); });
+    }
+    timer.cancel();
+    return !stopping;
+}
+
+void Runtime::wake_sleepers() {
+    {
+        // Taking the lock orders this after any sleeper's look at its condition.
+        std::lock_guard lock(sleep_mutex);
+    }
+    sleepers.notify_all();
+}
+
 void Runtime::shutdown() {
     std::lock_guard once(shutdown_mutex);
     if (clock_ref.is_manual()) clock_ref.remove_listener(this);

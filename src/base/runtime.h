@@ -95,6 +95,15 @@ public:
     // wait ends when another thread moves the clock far enough.
     bool sleep_for(Duration delay);
 
+    // Waits `delay` on the clock or until `done()` holds, whichever comes first. `done` is
+    // looked at under the sleep lock at the start and whenever wake_sleepers() is called, so
+    // whatever makes it true calls wake_sleepers() afterwards. False when the run time is
+    // shutting down, true otherwise (the caller asks `done` again to tell the two apart).
+    // Duration::max() waits without a time limit.
+    bool sleep_until(Duration delay, const std::function<bool()>& done);
+    // Makes every sleep_until look at its condition again.
+    void wake_sleepers();
+
     // Stops the timers, wakes every sleeper, lets the pools finish what is queued and joins
     // them. Idempotent; must not be called from a pool thread or a timer, which it joins.
     void shutdown();

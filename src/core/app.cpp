@@ -1,15 +1,30 @@
 #include "core/app.h"
 
+#include <utility>
+
 #include "base/log.h"
 
 namespace tumbleby {
 
 void WakeSignal::signal() {
+    std::function<void()> listener;
     {
         const std::lock_guard lock(mutex);
         signalled = true;
+        listener = on_signal;
     }
     changed.notify_all();
+    if (listener) listener();
+}
+
+bool WakeSignal::take() {
+    const std::lock_guard lock(mutex);
+    return std::exchange(signalled, false);
+}
+
+void WakeSignal::set_listener(std::function<void()> listener) {
+    const std::lock_guard lock(mutex);
+    on_signal = std::move(listener);
 }
 
 bool WakeSignal::wait_for(std::chrono::milliseconds timeout) {
@@ -50,7 +65,9 @@ Desktop desktop_of(platform::Platform& platform, platform::DesktopServices& serv
     return desktop;
 }
 
-App::App(Desktop desktop, Runtime& runtime) : facilities(desktop), run_time(runtime) {}
+App::App(Desktop desktop, Runtime& runtime) : facilities(desktop), run_time(runtime) {
+    pals_wake.set_listener([&runtime] { runtime.wake_sleepers(); });
+}
 
 void App::manage(std::shared_ptr<Core> core) {
     if (shared == nullptr) shared = std::move(core);

@@ -78,6 +78,12 @@ struct Neighbours {
     std::function<void(App&, std::chrono::milliseconds limit)> upload_analytics;
     // The announcements fetch of the start-up network task.
     std::function<void(App&)> fetch_announcements;
+    // The labels of every stage window; the caller holds no lock.
+    std::function<std::vector<std::string>(App&)> stage_window_labels;
+    // Whether a birthday celebration runs now; the caller holds the state lock.
+    std::function<bool(App&, const CoreState&)> celebration_running;
+    // The user accepted the birthday prompt of the friend with this id.
+    std::function<void(App&, const std::string& friend_id)> wish_friend;
 };
 
 Neighbours shell_neighbours();
@@ -90,11 +96,16 @@ public:
     // True when a signal ended the wait (real time; the loop that waits supplies the clock).
     bool wait_for(std::chrono::milliseconds timeout);
     bool pending() const;
+    // Consumes a stored signal; true when there was one.
+    bool take();
+    // Called after every signal, outside the lock (how a sleep on the run time learns of it).
+    void set_listener(std::function<void()> listener);
 
 private:
     mutable std::mutex mutex;
     std::condition_variable changed;
     bool signalled = false;
+    std::function<void()> on_signal;
 };
 
 // The deep links handled in the last two seconds.

@@ -2,9 +2,9 @@
 // guard them and the four flags the fast loops read without locking.
 //
 // Lock order, where locks nest: stage_sync, then state, then stage_table. The analytics
-// queue, the save-request sender and the cursor-thread slot are leaf locks: while one of them
-// is held no other lock of Core is taken. The state lock is held only while state is read or
-// changed: events are emitted and saves requested after it is released.
+// queue, the social state, the save-request sender and the cursor-thread slot are leaf locks:
+// while one of them is held no other lock of Core is taken. The state lock is held only while
+// state is read or changed: events are emitted and saves requested after it is released.
 //
 // A lock whose previous holder threw while holding it is used all the same (std::mutex has
 // no poisoning): such a failure does not make the data unusable.
@@ -29,6 +29,8 @@
 #include "store/store_key.h"
 #include "store/store_writer.h"
 #include "types/app_settings.h"
+#include "types/friend_birthdays.h"
+#include "types/pals_state.h"
 #include "types/overlays.h"
 #include "types/reminders.h"
 #include "types/stored_records.h"
@@ -74,6 +76,7 @@ struct CoreState {
     ReminderRuntime reminder_runtime;  // never stored
     AnnouncementsFile announcements;
     BirthdayFile birthday;
+    FriendBirthdayState friend_birthdays;  // never stored
     bool manual_hidden = false;
     bool auto_hidden = false;
     AutoHideState auto_hide;
@@ -122,6 +125,8 @@ public:
     // The locks, each through one helper so the order above stays visible at the call.
     Guarded<CoreState> lock_state() { return {state_mutex, state}; }
     Guarded<AnalyticsQueue> lock_analytics() { return {analytics_mutex, analytics}; }
+    // Never held together with the state lock.
+    Guarded<PalsState> lock_pals_state() { return {pals_mutex, pals}; }
     std::unique_lock<std::mutex> lock_stage_sync() { return std::unique_lock(stage_sync_mutex); }
     Guarded<std::map<std::string, StageRuntime>> lock_stage_table() { return {stage_table_mutex, stage_table}; }
 
@@ -155,6 +160,8 @@ private:
     std::map<std::string, StageRuntime> stage_table;
     std::mutex analytics_mutex;
     AnalyticsQueue analytics;
+    std::mutex pals_mutex;
+    PalsState pals;
     std::mutex save_mutex;
     store::SaveSender sender;
     std::unique_ptr<store::StoreWriter> writer;

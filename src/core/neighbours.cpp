@@ -83,6 +83,11 @@ Neighbours shell_neighbours() {
     neighbours.fullscreen_app_reported = [](App&, const CoreState&) { return false; };
     neighbours.presenting_stage = listed_stage;
     neighbours.is_decor_slug = [](const OverlaySource&) { return false; };
+    neighbours.stage_window_labels = [](App& app) {
+        std::vector<std::string> labels;
+        for (const auto& [label, stage] : *core_state(app).lock_stage_table()) labels.push_back(label);
+        return labels;
+    };
     return neighbours;
 }
 

@@ -15,6 +15,7 @@ void exit_sequence(App& app) {
     if (!app.has_core()) return;
     Core& core = core_state(app);
     if (core.quitting.exchange(true)) return;
+    app.pals_wake.signal();  // the social inbox loop ends now, even in the middle of a poll
     const auto duration = session_duration_ms(app.clock().monotonic_now() - core.session_start());
     track_analytics_event(app, "session_end", std::nullopt, json::Value{{"durationMs", duration}});
     core.flush_all_stores();

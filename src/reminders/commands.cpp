@@ -191,8 +191,9 @@ bool is_birthday_prompt_id(const std::string& id) { return id.size() > 4 && id.s
 
 Status reminder_action(App& app, const std::string& id, const std::string& action, std::optional<double> minutes) {
     if (is_birthday_prompt_id(id)) {
-        // Marking the friend as wished and sending the wish come with the friends' birthdays.
-        if (!is_friend_id(std::string_view(id).substr(5))) return make_error("unknown reminder");
+        const std::string friend_id = id.substr(5);
+        if (!is_friend_id(friend_id)) return make_error("unknown reminder");
+        if (action == "done" && app.neighbours.wish_friend) app.neighbours.wish_friend(app, friend_id);
         return {};
     }
     static constexpr std::array<std::string_view, 5> kActions = {"done", "skip", "dismiss", "snooze", "missed"};

@@ -541,6 +541,7 @@ void StageHost::tick_pass() {
     }
     if (jobs.reminders_tick) jobs.reminders_tick(app);
     if (jobs.day_and_birthdays) jobs.day_and_birthdays(app);
+    if (jobs.friend_birthdays) jobs.friend_birthdays(app);
     if (plan.pal_visit && jobs.handle_pal_visit) jobs.handle_pal_visit(app);
     if (plan.announcements_fetch && jobs.refresh_announcements) {
         app.runtime().spawn([this] { jobs.refresh_announcements(app); });

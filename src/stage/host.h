@@ -34,6 +34,7 @@ struct TickJobs {
     std::function<void(App&)> reminders_tick;           // every pass
     std::function<void(App&)> character_used;           // every pass
     std::function<void(App&)> day_and_birthdays;        // every pass: day change, celebrations, birthdays
+    std::function<void(App&)> friend_birthdays;         // every pass, after the user's own birthday
     std::function<void(App&)> handle_pal_visit;         // every second pass
     std::function<void(App&)> flush_analytics;          // every 30th pass, on the task pool
     std::function<void(App&)> refresh_flags;            // hourly, on the task pool

@@ -141,9 +141,12 @@ void FakeService::release(std::string_view path) {
     control("POST", "release", path.empty() ? "" : "?path=" + std::string(path));
 }
 
-int FakeService::wait_for(std::string_view path, int count, bool aborted) {
+void FakeService::queue_inbox(const nlohmann::json& replies) { control("POST", "inbox", {}, replies.dump()); }
+
+int FakeService::wait_for(std::string_view path, int count, bool aborted, int timeout_ms) {
     std::string query = "?path=" + std::string(path) + "&count=" + std::to_string(count);
     if (aborted) query += "&aborted=1";
+    if (timeout_ms != 10000) query += "&timeoutMs=" + std::to_string(timeout_ms);
     return control("GET", "wait", query)["count"].get<int>();
 }
 

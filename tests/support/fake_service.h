@@ -50,9 +50,13 @@ public:
     nlohmann::json requests(std::string_view path = {});
     nlohmann::json stats();
     void release(std::string_view path = {});
-    // Waits (bounded by the service, 10 s) until `count` requests for `path` arrived, or, with
-    // `aborted`, until that many were abandoned by their client. Answers the count seen.
-    int wait_for(std::string_view path, int count = 1, bool aborted = false);
+    // Queues inbox replies (an object or an array of them) for the next polls; a held poll
+    // takes the first at once.
+    void queue_inbox(const nlohmann::json& replies);
+    // Waits (bounded by the service, 10 s unless `timeout_ms` says less) until `count`
+    // requests for `path` arrived, or, with `aborted`, until that many were abandoned by their
+    // client. Answers the count seen.
+    int wait_for(std::string_view path, int count = 1, bool aborted = false, int timeout_ms = 10000);
     // The same for connections closed (by either side) since the service started.
     int wait_for_closed_connections(int count);
 

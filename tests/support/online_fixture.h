@@ -19,20 +19,26 @@
 
 namespace tumbleby::test_support {
 
+// Starts the fake web service and gives `app` a client that reaches it; a test that cannot
+// have either has nothing to report.
+inline std::unique_ptr<FakeService> connect_to_fake_service(App& app) {
+    auto started = FakeService::start(1);
+    if (!started) {
+        ADD_FAILURE() << started.error();
+        std::abort();
+    }
+    auto client = net::HttpClient::create({.test_access = (*started)->test_access()});
+    if (!client) {
+        ADD_FAILURE() << client.error();
+        std::abort();
+    }
+    app.http = std::move(*client);
+    return std::move(*started);
+}
+
 struct OnlineFixture {
     OnlineFixture() : runtime(clock), app(desktop_of(platform, services), runtime) {
-        auto started = FakeService::start(1);
-        if (!started) {
-            ADD_FAILURE() << started.error();
-            std::abort();
-        }
-        service = std::move(*started);
-        auto client = net::HttpClient::create({.test_access = service->test_access()});
-        if (!client) {
-            ADD_FAILURE() << client.error();
-            std::abort();
-        }
-        app.http = std::move(*client);
+        service = connect_to_fake_service(app);
         auto loaded = store::init_storage(dir.path(), "1.2.3", clock, &services.credentials());
         saves = loaded.save_channel.receiver;
         app.manage(std::make_shared<Core>(std::move(loaded), clock.monotonic_now()));

@@ -52,6 +52,8 @@ const state = {
   routes: [],        // scripted answers, first match wins
   requests: [],      // the record, oldest first
   held: new Set(),   // requests waiting for a release
+  inbox: [],         // scripted inbox replies, served to the next polls in order
+  polls: new Set(),  // held inbox polls that a scripted reply answers at once
   waiters: new Set(),// control requests waiting for records
   connections: 0,    // TLS connections accepted, all listeners
   closed: 0,         // of those, closed again
@@ -61,8 +63,16 @@ const state = {
 function reset() {
   state.routes = [];
   state.requests = [];
+  state.inbox = [];
   for (const held of state.held) held.release();
   state.held.clear();
+  state.polls.clear();
+}
+
+// The reply to a poll with cursor `since`: what the service holds by default, overridden by
+// the members of a scripted reply.
+function inboxReply(since, scripted) {
+  return { cursor: since || '', pendingRequests: 0, duels: [], items: [], ...(scripted || {}) };
 }
 
 // ---- scripted routes ---------------------------------------------------------------------
@@ -150,8 +160,8 @@ function defaultAnswer(req, url, bodyText, seq) {
   if (method === 'GET' && path === '/api/v1/social/inbox') {
     const wait = Math.min(Math.max(Number(url.searchParams.get('wait')) || 0, 0), 60);
     const since = url.searchParams.get('since');
-    const reply = { cursor: since || '', pendingRequests: 0, duels: [], items: [] };
-    return { holdSeconds: wait, answer: json(200, reply) };
+    if (state.inbox.length > 0) return { answer: json(200, inboxReply(since, state.inbox.shift())) };
+    return { holdSeconds: wait, answer: json(200, inboxReply(since)), since };
   }
   if (method === 'POST' && path === '/api/v1/social/messages') {
     const input = readJson(bodyText) || {};
@@ -213,6 +223,19 @@ function control(req, res, url, bodyText) {
       return send(200, { ids: added.map((r) => r.id) });
     }
     if (name === 'routes' && req.method === 'DELETE') { state.routes = []; return send(200, {}); }
+    if (name === 'inbox' && req.method === 'POST') {
+      const input = readJson(bodyText);
+      const list = Array.isArray(input) ? input : [input];
+      if (list.some((r) => typeof r !== 'object' || r === null)) throw new Error('an inbox reply is an object');
+      state.inbox.push(...list);
+      let delivered = 0;
+      for (const poll of [...state.polls]) {
+        if (state.inbox.length === 0) break;
+        poll.deliver(state.inbox.shift());
+        delivered++;
+      }
+      return send(200, { queued: state.inbox.length, delivered });
+    }
     if (name === 'reset' && req.method === 'POST') { reset(); return send(200, {}); }
     if (name === 'requests' && req.method === 'GET') {
       return send(200, state.requests.filter((r) => recordMatches(r, query)));
@@ -297,13 +320,14 @@ function serve(req, res, port, startedAt) {
 
     let answer;
     let holdSeconds;
+    let since;
     const route = state.routes.find((r) => matches(r, req.method, url.pathname));
     if (route) {
       if (route.times !== undefined) route.times--;
       answer = routeAnswer(route);
       if (route.hold) holdSeconds = route.holdMs === undefined ? Infinity : route.holdMs / 1000;
     } else {
-      ({ answer, holdSeconds } = defaultAnswer(req, url, record.body, record.seq));
+      ({ answer, holdSeconds, since } = defaultAnswer(req, url, record.body, record.seq));
     }
     const delayMs = route ? route.delayMs : 0;
 
@@ -312,6 +336,7 @@ function serve(req, res, port, startedAt) {
       if (done) return;
       done = true;
       state.held.delete(held);
+      state.polls.delete(held);
       clearTimeout(held.timer);
       if (res.destroyed) return;
       const write = () => { if (!res.destroyed) writeAnswer(res, answer, req.method); };
@@ -326,13 +351,18 @@ function serve(req, res, port, startedAt) {
         record.abortedAt = performance.now() - startedAt;
         done = true;
         state.held.delete(held);
+        state.polls.delete(held);
         clearTimeout(held.timer);
         notifyWaiters();
       }
     });
     notifyWaiters();
+    if (since !== undefined) {
+      held.deliver = (scripted) => { answer = json(200, inboxReply(since, scripted)); respond(); };
+    }
     if (holdSeconds !== undefined && holdSeconds > 0) {
       state.held.add(held);
+      if (held.deliver) state.polls.add(held);
       if (holdSeconds !== Infinity) held.timer = setTimeout(respond, holdSeconds * 1000);
     } else {
       respond();
