@@ -48,6 +48,13 @@ struct Desktop {
 // The facilities of a platform and its desktop services (a fake one, in tests).
 Desktop desktop_of(platform::Platform& platform, platform::DesktopServices& services);
 
+// One stage window as the birthday celebration addresses it.
+struct StageName {
+    std::string label;
+    std::string display_id;
+    std::string layer;
+};
+
 // Work of other areas of the program that the shell calls at fixed points. Each starts as the
 // shell's own minimal version (see neighbours.cpp) and is replaced when its area provides it.
 struct Neighbours {
@@ -70,6 +77,10 @@ struct Neighbours {
     std::function<void(App&, std::chrono::milliseconds limit)> upload_analytics;
     // The announcements fetch of the start-up network task.
     std::function<void(App&)> fetch_announcements;
+    // The stage windows that exist, and the label of a display's stage on a layer (it may hand
+    // out a new stage index); the caller may hold the state lock.
+    std::function<std::vector<StageName>(App&)> stage_windows;
+    std::function<std::string(App&, const std::string& display_id, std::string_view layer)> stage_label;
 };
 
 Neighbours shell_neighbours();

@@ -37,6 +37,15 @@ Result<platform::Menu> minimal_tray_menu(App& app) {
     return menu;
 }
 
+// Rebuilds the tray's menu on the main thread, where the icon lives.
+void rebuild_tray_menu(App& app) {
+    auto menu = app.neighbours.build_tray_menu(app);
+    if (!menu) return;
+    app.desktop().loop->post_main([&app, menu = std::move(menu).value()] {
+        if (app.tray) (void)app.tray->set_menu(menu);
+    });
+}
+
 void minimal_menu_action(App& app, const std::string& id) {
     log("menu action {}", id);
     if (id == "tray|quit") {
@@ -77,12 +86,14 @@ Neighbours shell_neighbours() {
     Neighbours neighbours;
     neighbours.apply_autohide = apply_recorded_autohide;
     neighbours.build_tray_menu = minimal_tray_menu;
+    neighbours.refresh_tray = rebuild_tray_menu;
     neighbours.handle_menu_action = minimal_menu_action;
     neighbours.startup_task = startup_library_rule;
     neighbours.idle_millis = [](App&) -> std::uint64_t { return 0; };
     neighbours.fullscreen_app_reported = [](App&, const CoreState&) { return false; };
     neighbours.presenting_stage = listed_stage;
     neighbours.is_decor_slug = [](const OverlaySource&) { return false; };
+    neighbours.stage_windows = [](App&) { return std::vector<StageName>{}; };
     return neighbours;
 }
 

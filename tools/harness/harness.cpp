@@ -12,9 +12,11 @@
 #include "base/fake_clock.h"
 #include "base/json/value.h"
 #include "base/runtime.h"
+#include "base/time_format.h"
 #include "config/app_config.h"
 #include "core/app.h"
 #include "core/deep_links.h"
+#include "platform/fake/awareness.h"
 #include "platform/fake/desktop_services.h"
 #include "platform/fake/platform.h"
 
@@ -32,6 +34,9 @@ struct Options {
     std::vector<std::string> args{"tumbleby"};
     std::vector<std::string> taken_shortcuts;
     bool autostart_enabled = false;
+    bool desktop = false;
+    WallTime now{std::chrono::seconds{1767225600}};
+    std::string time_zone = "UTC";
 };
 
 void print(const Value& line) {
@@ -46,17 +51,21 @@ Value payload_value(const std::string& text) {
 class Harness {
 public:
     Harness(const Options& options, config::AppConfig config)
-        : platform({config.app_scheme, config.grants}),
+        : clock(options.now, options.time_zone),
+          platform({config.app_scheme, config.grants}),
           runtime(clock),
           app(std::make_unique<App>(desktop_of(platform, services), runtime)) {
         for (const auto& accelerator : options.taken_shortcuts) services.fake_shortcuts.take_elsewhere(accelerator);
         (void)services.fake_autostart.set_enabled(options.autostart_enabled);
         install_hooks(*app);
         const auto& identity = config.identity;
+        std::optional<platform::Awareness> awareness;
+        if (options.desktop) awareness = fake_desktop.awareness();
+        // The loops do not run on their own: a "tick" line runs the housekeeping passes.
         running = setup_app(*app, {options.data_dir,
                                    format_app_version(identity.version_major, identity.version_minor,
                                                       identity.version_patch),
-                                   options.args, std::nullopt});
+                                   options.args, awareness, false});
         settle();
     }
 
@@ -72,6 +81,19 @@ public:
             invoke(line);
         } else if (line.contains("advance_ms")) {
             clock.advance(std::chrono::milliseconds(line["advance_ms"].get<std::int64_t>()));
+        } else if (line.contains("tick")) {
+            if (!running.stage_host) {
+                print({{"rejected", "no desktop (--desktop)"}});
+            } else {
+                for (std::int64_t pass = 0; pass < line["tick"].get<std::int64_t>(); ++pass) {
+                    clock.advance(std::chrono::seconds(1));
+                    running.stage_host->tick_pass();
+                }
+            }
+        } else if (line.contains("idle_ms")) {
+            fake_desktop.set_idle(std::chrono::milliseconds(line["idle_ms"].get<std::int64_t>()));
+        } else if (line.contains("fullscreen")) {
+            fake_desktop.set_fullscreen(line["fullscreen"].get<bool>());
         } else if (line.contains("tray_click")) {
             const Value& click = line["tray_click"];
             platform::TrayClick event;
@@ -156,6 +178,20 @@ private:
             }
             print({{"window_created", window}});
         }
+        const auto changes = platform.fake_windows_ref().changes();
+        for (; changes_seen < changes.size(); ++changes_seen) {
+            if (changes[changes_seen].what == "destroy") print({{"window_destroyed", changes[changes_seen].label}});
+        }
+        if (auto tray = services.fake_trays.record("tumbleby-tray")) {
+            for (; menus_seen < tray->menus.size(); ++menus_seen) {
+                if (menus_seen == 0) continue;  // the menu the icon was made with
+                Value ids = Value::array();
+                for (const auto& item : tray->menus[menus_seen].items) {
+                    if (!item.id.empty()) ids.push_back(item.id);
+                }
+                print({{"tray_menu", ids}});
+            }
+        }
         const auto events = platform.fake_transport_ref().emitted();
         for (; events_seen < events.size(); ++events_seen) {
             const auto& event = events[events_seen];
@@ -168,12 +204,15 @@ private:
     FakeClock clock;
     platform::fake::FakePlatform platform;
     platform::fake::FakeDesktopServices services;
+    platform::fake::FakeDesktop fake_desktop;
     Runtime runtime;
     std::unique_ptr<App> app;
     Running running;
     size_t windows_seen = 0;
     size_t events_seen = 0;
     size_t opened_seen = 0;
+    size_t changes_seen = 0;
+    size_t menus_seen = 0;
 };
 
 std::optional<Options> parse_options(int argc, char** argv) {
@@ -189,6 +228,14 @@ std::optional<Options> parse_options(int argc, char** argv) {
             options.taken_shortcuts.emplace_back(argv[++i]);
         } else if (flag == "--autostart-enabled") {
             options.autostart_enabled = true;
+        } else if (flag == "--desktop") {
+            options.desktop = true;
+        } else if (flag == "--now" && has_value) {
+            auto now = parse_rfc3339(argv[++i]);
+            if (!now) return std::nullopt;
+            options.now = *now;
+        } else if (flag == "--tz" && has_value) {
+            options.time_zone = argv[++i];
         } else {
             return std::nullopt;
         }
@@ -205,7 +252,8 @@ int main(int argc, char** argv) {
     using namespace tumbleby;
     auto options = parse_options(argc, argv);
     if (!options) {
-        std::fputs("usage: harness --data-dir DIR [--arg ARG]... [--taken-shortcut ACCEL]... [--autostart-enabled]\n",
+        std::fputs("usage: harness --data-dir DIR [--arg ARG]... [--taken-shortcut ACCEL]... [--autostart-enabled] "
+                   "[--desktop] [--now RFC3339] [--tz ZONE]\n",
                    stderr);
         return 2;
     }

@@ -1,0 +1,2 @@
+tumbleby_test(birthdays_test SOURCES birthdays_test.cpp DEPS tumbleby_birthdays tumbleby_platform_fake)
+add_dependencies(birthdays_test harness)
