@@ -281,5 +281,32 @@ TEST_F(StageHostTest, EnvironmentEverySecondPassAndPowerAtMostEveryTenSeconds) {
     EXPECT_EQ(desktop.power_reads(), 2);
 }
 
+TEST_F(StageHostTest, ACharacterThatStaysAMinuteIsReportedUsedOnceAndOneRemovedBeforeIsNot) {
+    place("stays", display_id(1));
+    place("leaves", display_id(1));
+    {
+        auto state = core().lock_state();
+        state->overlays.overlays[0].source.asset_id = "seed:blob";
+        state->overlays.overlays[1].source.asset_id = "seed:cat";
+        state->added_at["stays"] = {clock.monotonic_now(), false};
+        state->added_at["leaves"] = {clock.monotonic_now(), false};
+    }
+    const auto used = [&] {
+        std::vector<std::string> assets;
+        for (const auto& event : core().lock_analytics()->events) {
+            if (event["name"] == "character_used") assets.push_back(event["assetId"]);
+        }
+        return assets;
+    };
+    ticks(30);
+    core().lock_state()->overlays.overlays.pop_back();
+    ticks(29);
+    EXPECT_TRUE(used().empty());
+    ticks(1);
+    EXPECT_EQ(used(), std::vector<std::string>{"seed:blob"});
+    ticks(120);
+    EXPECT_EQ(used(), std::vector<std::string>{"seed:blob"});
+}
+
 }  // namespace
 }  // namespace tumbleby::stage

@@ -133,7 +133,8 @@ bool open_url(App& app, std::string_view text) {
 }
 
 void connect_announcements(App& app, const std::shared_ptr<stage::StageHost>& host) {
-    app.neighbours.fetch_announcements = refresh_announcements;
+    // A fetch handed in before set-up (a test's stand-in) is kept.
+    if (!app.neighbours.fetch_announcements) app.neighbours.fetch_announcements = refresh_announcements;
     if (!host) return;
     host->jobs.refresh_announcements = refresh_announcements;
     host->jobs.announcement_bubble = announcement_bubble;
