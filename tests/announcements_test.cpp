@@ -9,9 +9,9 @@
 #include "announcements/rules.h"
 #include "base/time_format.h"
 #include "core/hub.h"
-#include "platform/fake/awareness.h"
 #include "stage/host.h"
 #include "support/online_fixture.h"
+#include "support/stage_world.h"
 
 namespace tumbleby::announcements {
 namespace {
@@ -156,21 +156,9 @@ TEST(AnnouncementRules, ACallToActionIsAnHttpsLinkWithAHostOrOneOfTheViewKinds) 
 
 // ---- the bubble and the answers on the fake desktop
 
-struct StageWorld {
-    FakeClock clock{at("2026-06-01T12:00:00Z")};
-    Runtime runtime{clock};
-    platform::fake::FakePlatform platform;
-    platform::fake::FakeDesktopServices services;
-    platform::fake::FakeDesktop desktop;
-    test_support::TempDir dir;
-    std::unique_ptr<App> app;
-    std::shared_ptr<stage::StageHost> host;
-
-    StageWorld() {
-        app = std::make_unique<App>(desktop_of(platform, services), runtime);
-        auto loaded = store::init_storage(dir.path(), "0.0.0", clock, nullptr);
-        app->manage(std::make_shared<Core>(std::move(loaded), clock.monotonic_now()));
-        host = stage::install_stage_host(*app, desktop.awareness());
+// The announcement list holds "first" and "second".
+struct StageWorld : test_support::StageWorld {
+    StageWorld() : test_support::StageWorld(at("2026-06-01T12:00:00Z")) {
         connect_announcements(*app, host);
         app->neighbours.presenting_stage = [this](App&, const CoreState&, const std::string& display, bool top)
             -> std::optional<std::string> {
@@ -179,36 +167,12 @@ struct StageWorld {
             }
             return std::nullopt;
         };
-        auto state = core().lock_state();
-        state->settings.weather = "off";
-        state->settings.locale = "en";
-        state->announcement_list = {item("first"), item("second")};
-        host->refresh_displays(*state);
+        core().lock_state()->announcement_list = {item("first"), item("second")};
     }
-    ~StageWorld() { runtime.shutdown(); }
-
-    Core& core() { return core_state(*app); }
     void place(const std::string& id, bool click_through = false) {
-        OverlayInstance o;
-        o.id = id;
-        o.display_id = "display-1";
-        o.size = 180;
-        o.click_through = click_through;
-        core().lock_state()->overlays.overlays.push_back(o);
+        test_support::StageWorld::place(id).click_through = click_through;
     }
-    void ticks(int count) {
-        for (int i = 0; i < count; ++i) {
-            clock.advance(seconds(1));
-            host->tick_pass();
-        }
-    }
-    std::vector<Value> bubbles() {
-        std::vector<Value> out;
-        for (const auto& e : platform.fake_transport_ref().emitted_to("stage-0-normal")) {
-            if (e.name == "tumbleby://break-reminder") out.push_back(Value::parse(e.payload));
-        }
-        return out;
-    }
+    std::vector<Value> bubbles() { return sent("stage-0-normal", "tumbleby://break-reminder"); }
     std::vector<std::string> analytics_names() {
         std::vector<std::string> names;
         for (const auto& event : core().lock_analytics()->events) names.push_back(event["name"]);

@@ -4,19 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "base/fake_clock.h"
-#include "base/runtime.h"
 #include "base/time_format.h"
 #include "birthdays/birthdays.h"
 #include "birthdays/wiring.h"
 #include "core/app.h"
 #include "core/hub.h"
-#include "platform/fake/awareness.h"
-#include "platform/fake/desktop_services.h"
-#include "platform/fake/platform.h"
-#include "stage/host.h"
-#include "store/loading.h"
 #include "support/harness_run.h"
+#include "support/stage_world.h"
 #include "support/temp_dir.h"
 
 namespace tumbleby::birthdays {
@@ -111,75 +105,26 @@ TEST(BirthdayRules, TheHostIsThePrimaryTopStageThenItsFirstThenAnyThenAnOwnStage
     EXPECT_EQ(primary_display({}), std::nullopt);
 }
 
-platform::Monitor second_monitor() {
-    platform::Monitor m;
-    m.number = 2;
-    m.name = "FAKE-2";
-    m.frame = {1440, 0, 1280, 1024};
-    m.work_area = {1440, 0, 1280, 1024};
-    return m;
-}
-
-// A Core on the fake desktop with the stage host and the birthday steps, on 14 March 2026.
-struct CelebrationTest : ::testing::Test {
-    FakeClock clock{*parse_rfc3339("2026-03-14T10:00:00Z")};
-    Runtime runtime{clock};
-    platform::fake::FakePlatform platform;
-    platform::fake::FakeDesktopServices services;
-    platform::fake::FakeDesktop desktop;
-    test_support::TempDir dir;
-    std::unique_ptr<App> app;
-    std::shared_ptr<stage::StageHost> host;
-
-    void SetUp() override {
-        app = std::make_unique<App>(desktop_of(platform, services), runtime);
-        auto loaded = store::init_storage(dir.path(), "0.0.0", clock, nullptr);
-        app->manage(std::make_shared<Core>(std::move(loaded), clock.monotonic_now()));
-        host = stage::install_stage_host(*app, desktop.awareness());
+// On 14 March 2026, the user's birthday, with the birthday steps in the housekeeping loop.
+struct CelebrationTest : test_support::StageWorld, ::testing::Test {
+    CelebrationTest() : test_support::StageWorld(*parse_rfc3339("2026-03-14T10:00:00Z")) {
         connect_birthdays(host);
         app->neighbours.idle_millis = [this](App&) -> std::uint64_t {
             return static_cast<std::uint64_t>(desktop.since_last_input().count());
         };
-        auto state = core().lock_state();
-        state->settings.weather = "off";
-        state->settings.locale = "en";
-        state->settings.birthday = born(3, 14, 1990);
-        host->refresh_displays(*state);
+        core().lock_state()->settings.birthday = born(3, 14, 1990);
     }
-    void TearDown() override { runtime.shutdown(); }
 
-    Core& core() { return core_state(*app); }
     platform::fake::FakeWindows& windows() { return platform.fake_windows_ref(); }
-    platform::fake::FakeTransport& transport() { return platform.fake_transport_ref(); }
-
-    void place(const std::string& id, const std::string& display, bool top) {
-        OverlayInstance o;
-        o.id = id;
-        o.display_id = display;
-        o.size = 180;
-        o.always_on_top = top;
-        core().lock_state()->overlays.overlays.push_back(o);
-    }
-    void ticks(int count) {
-        for (int i = 0; i < count; ++i) {
-            clock.advance(seconds(1));
-            host->tick_pass();
-        }
-    }
-    std::vector<Value> sent(const std::string& label) {
-        std::vector<Value> out;
-        for (const auto& e : transport().emitted_to(label)) {
-            if (e.name == kBirthdayEvent) out.push_back(Value::parse(e.payload));
-        }
-        return out;
-    }
+    void place(const std::string& id, const std::string& display, bool top) { test_support::StageWorld::place(id, display, top); }
+    std::vector<Value> sent(const std::string& label) { return test_support::StageWorld::sent(label, kBirthdayEvent); }
     Value pending(const std::string& label) { return Value::parse(birthday_pending(*app, label)); }
     Value status() { return Value::parse(birthday_status(*app)); }
 };
 
 TEST_F(CelebrationTest, StagesThatAskedGetThePayloadAtOnceAndTheTopStageOfThePrimaryHosts) {
     auto monitors = *desktop.monitors();
-    monitors.push_back(second_monitor());
+    monitors.push_back(test_support::second_monitor());
     desktop.set_monitors(monitors);
     host->refresh_displays(*core().lock_state());
     place("a", "display-1", false);

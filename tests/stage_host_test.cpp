@@ -14,6 +14,7 @@
 #include "platform/fake/platform.h"
 #include "stage/host.h"
 #include "store/loading.h"
+#include "support/stage_world.h"
 #include "support/temp_dir.h"
 
 namespace tumbleby::stage {
@@ -22,14 +23,7 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-platform::Monitor second_monitor() {
-    platform::Monitor m;
-    m.number = 2;
-    m.name = "FAKE-2";
-    m.frame = {1440, 0, 1280, 1024};
-    m.work_area = {1440, 0, 1280, 1024};
-    return m;
-}
+using test_support::second_monitor;
 
 struct StageHostTest : ::testing::Test {
     FakeClock clock;

@@ -219,7 +219,10 @@ export function drawCake(width: number, palette: Palette, age: number | null, ad
     const start = 100 - ((candles.digits.length - 1) * 30) / 2;
     candles.digits.forEach((digit, i) => {
       const x = start + i * 30;
-      const text = svg('text', { x, y: 78, 'text-anchor': 'middle', 'font-size': 40, 'font-weight': 900, fill: palette.candles[i % palette.candles.length]!, class: 'numeral' });
+      const text = svg('text', {
+        x, y: 78, 'text-anchor': 'middle', 'font-size': 40, 'font-weight': 900, fill: palette.candles[i % palette.candles.length]!,
+        stroke: 'rgba(60, 40, 20, .35)', 'stroke-width': 1.2, class: 'numeral',
+      });
       text.textContent = digit;
       cake.append(text);
       flameAt(x, 46);

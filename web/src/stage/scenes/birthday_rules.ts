@@ -69,7 +69,7 @@ export const PALETTES: Readonly<Record<AgeGroup, Palette>> = {
   adult: {
     cake: '#f6ecd9', band: '#e8d5b0', icing: '#fffaf0', drips: '#f1e2c4', plate: '#f3efe6',
     sprinkles: ['#d4af37', '#f6d77a', '#b8860b'],
-    candles: ['#f6d77a', '#ffffff', '#d4af37'],
+    candles: ['#f6d77a', '#d4af37', '#e8b84a'],
     banner: ['#2a1450', '#3d1f6e', '#1c0f36'], bannerBorder: '#d4af37', title: '#f6d77a',
     confetti: ['#d4af37', '#f6d77a', '#ffffff', '#c9b6ff', '#ffe9a8'],
     balloons: ['#d4af37', '#f6ecd9', '#3d1f6e', '#c9b6ff'],
