@@ -326,6 +326,11 @@ TEST_F(Fetch, TheRequestCarriesThePlatformVersionFlavourAndLocaleAndABadItemEmpt
     EXPECT_EQ(requests[0]["headers"]["x-tumbleby-locale"], "en");
     EXPECT_FALSE(requests[0]["headers"].contains("authorization"));
     EXPECT_EQ(listed(), std::vector<std::string>{"a"});
+    // The state snapshot lists it while the setting is on.
+    EXPECT_EQ(Value::parse(state_for_caller(app, "library"))["announcements"][0]["id"], "a");
+    core().lock_state()->settings.announcements = false;
+    EXPECT_EQ(Value::parse(state_for_caller(app, "library"))["announcements"], Value::array());
+    core().lock_state()->settings.announcements = true;
 
     // A failure keeps the list; one item without a title empties it.
     answer_with(kPath, {{"status", 503}, {"times", 1}});
