@@ -14,6 +14,7 @@
 #include "platform/fake/platform.h"
 #include "stage/host.h"
 #include "store/loading.h"
+#include "support/stage_world.h"
 #include "support/temp_dir.h"
 
 namespace tumbleby::stage {
@@ -22,14 +23,7 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-platform::Monitor second_monitor() {
-    platform::Monitor m;
-    m.number = 2;
-    m.name = "FAKE-2";
-    m.frame = {1440, 0, 1280, 1024};
-    m.work_area = {1440, 0, 1280, 1024};
-    return m;
-}
+using test_support::second_monitor;
 
 struct StageHostTest : ::testing::Test {
     FakeClock clock;
@@ -279,6 +273,33 @@ TEST_F(StageHostTest, EnvironmentEverySecondPassAndPowerAtMostEveryTenSeconds) {
     EXPECT_EQ(host->last_env()->battery, 57.0);
     EXPECT_EQ(events("stage-0-normal", "tumbleby://env").size(), 6u);
     EXPECT_EQ(desktop.power_reads(), 2);
+}
+
+TEST_F(StageHostTest, ACharacterThatStaysAMinuteIsReportedUsedOnceAndOneRemovedBeforeIsNot) {
+    place("stays", display_id(1));
+    place("leaves", display_id(1));
+    {
+        auto state = core().lock_state();
+        state->overlays.overlays[0].source.asset_id = "seed:blob";
+        state->overlays.overlays[1].source.asset_id = "seed:cat";
+        state->added_at["stays"] = {clock.monotonic_now(), false};
+        state->added_at["leaves"] = {clock.monotonic_now(), false};
+    }
+    const auto used = [&] {
+        std::vector<std::string> assets;
+        for (const auto& event : core().lock_analytics()->events) {
+            if (event["name"] == "character_used") assets.push_back(event["assetId"]);
+        }
+        return assets;
+    };
+    ticks(30);
+    core().lock_state()->overlays.overlays.pop_back();
+    ticks(29);
+    EXPECT_TRUE(used().empty());
+    ticks(1);
+    EXPECT_EQ(used(), std::vector<std::string>{"seed:blob"});
+    ticks(120);
+    EXPECT_EQ(used(), std::vector<std::string>{"seed:blob"});
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <functional>
 #include <map>
 
+#include "announcements/announcements.h"
 #include "app/arguments.h"
 #include "assets/import.h"
 #include "assets/library_commands.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "base/url/url.h"
+#include "birthdays/birthdays.h"
 #include "core/analytics.h"
 #include "core/hub.h"
 #include "core/input_hooks.h"
@@ -258,6 +260,24 @@ Answer wallpaper_restore(App& app, const Arguments&, const platform::Invocation&
     return on_pool(app, [&app]() -> Answer { return wallpaper::wallpaper_restore_command(app); });
 }
 
+Answer birthday_play(App& app, const Arguments& args, const platform::Invocation&) {
+    auto age = args.optional<std::int32_t>("age");
+    if (!age) return std::move(age).take_error();
+    return on_pool(app, [&app, age = *age]() -> Answer {
+        return answer_null(birthdays::run_birthday_celebration(app, true, age));
+    });
+}
+
+Answer announcement_action(App& app, const Arguments& args, const platform::Invocation& invocation) {
+    auto id = args.required<std::string>("id");
+    if (!id) return std::move(id).take_error();
+    auto action = args.required<std::string>("action");
+    if (!action) return std::move(action).take_error();
+    return on_pool(app, [&app, id = *id, action = *action, label = invocation.window_label]() -> Answer {
+        return answer_null(announcements::announcement_action(app, id, action, label));
+    });
+}
+
 struct Command {
     CommandInfo info;
     Body body;
@@ -302,16 +322,20 @@ std::vector<Command> make_commands() {
         {{"wallpaper_apply", P::network, true}, wallpaper_apply},
         {{"wallpaper_restore", P::pool, true}, wallpaper_restore},
         // Reminders, birthdays and announcements.
-        {{"announcement_action", P::pool, false}, not_yet("announcement_action", {need<S>("id"), need<S>("action")})},
+        {{"announcement_action", P::pool, true}, announcement_action},
         {{"birthday_friend_wished", P::task, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
              auto id = args.required<S>("friendId");
              if (!id) return std::move(id).take_error();
              pals::mark_friend_wished(app, *id);
              return kNull;
          }},
-        {{"birthday_pending", P::task, false}, not_yet("birthday_pending", {})},
-        {{"birthday_play", P::pool, false}, not_yet("birthday_play", {maybe<std::int32_t>("age")})},
-        {{"birthday_status", P::task, false}, not_yet("birthday_status", {})},
+        {{"birthday_pending", P::task, true}, [](App& app, const Arguments&, const platform::Invocation& invocation) -> Answer {
+             return birthdays::birthday_pending(app, invocation.window_label);
+         }},
+        {{"birthday_play", P::pool, true}, birthday_play},
+        {{"birthday_status", P::task, true}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
+             return birthdays::birthday_status(app);
+         }},
         {{"break_snooze", P::task, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
              auto minutes = args.required<double>("minutes");
              if (!minutes) return std::move(minutes).take_error();

@@ -4,11 +4,13 @@
 #include "features/flags.h"
 
 #include "analytics/startup_network.h"
+#include "announcements/announcements.h"
 #include "app/dispatch.h"
 #include "app/entry.h"
 #include "assets/cache_prune.h"
 #include "assets/catalog.h"
 #include "base/log.h"
+#include "birthdays/wiring.h"
 #include "core/analytics.h"
 #include "core/deep_links.h"
 #include "core/input_hooks.h"
@@ -92,17 +94,20 @@ Running setup_app(App& app, const SetupFacts& facts) {
             if (auto core = weak.lock()) core->save_store(key);
         }));
 
+    birthdays::install_birthday_menu(app);
     if (facts.awareness) {
         running.stage_host = stage::install_stage_host(app, *facts.awareness);
         connect_reminders(app, running.stage_host, facts.awareness->idle);
+        birthdays::connect_birthdays(running.stage_host);
         running.stage_host->jobs.flush_analytics = analytics::flush_analytics;
         running.stage_host->jobs.refresh_flags = features::refresh_flags;
         running.stage_host->jobs.background_update_check = updater::background_update_check;
         running.stage_host->refresh_displays(*core.lock_state());
-        running.stage_threads = stage::start_stage_threads(running.stage_host);
+        if (facts.stage_threads) running.stage_threads = stage::start_stage_threads(running.stage_host);
     }
     pals::connect_pals(app, running.stage_host);
     if (!app.wallpapers) app.wallpapers = std::make_shared<wallpaper::Wallpapers>(app.desktop().desktop_picture);
+    announcements::connect_announcements(app, running.stage_host);
     running.threads.push_back(spawn_named_thread(
         "tumbleby-cache-prune", [&runtime = app.runtime(), weak = app.core_handle(), desktop = &app.wallpapers->desktop()] {
             assets::prune_cache(runtime, weak, desktop);

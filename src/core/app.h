@@ -56,6 +56,13 @@ struct Desktop {
 // The facilities of a platform and its desktop services (a fake one, in tests).
 Desktop desktop_of(platform::Platform& platform, platform::DesktopServices& services);
 
+// One stage window as the birthday celebration addresses it.
+struct StageName {
+    std::string label;
+    std::string display_id;
+    std::string layer;
+};
+
 // Work of other areas of the program that the shell calls at fixed points. Each starts as the
 // shell's own minimal version (see neighbours.cpp) and is replaced when its area provides it.
 struct Neighbours {
@@ -84,6 +91,10 @@ struct Neighbours {
     std::function<bool(App&, const CoreState&)> celebration_running;
     // The user accepted the birthday prompt of the friend with this id.
     std::function<void(App&, const std::string& friend_id)> wish_friend;
+    // The stage windows that exist, and the label of a display's stage on a layer (it may hand
+    // out a new stage index); the caller may hold the state lock.
+    std::function<std::vector<StageName>(App&)> stage_windows;
+    std::function<std::string(App&, const std::string& display_id, std::string_view layer)> stage_label;
 };
 
 Neighbours shell_neighbours();

@@ -23,6 +23,7 @@
 
 #include "base/clock.h"
 #include "base/json/value.h"
+#include "birthdays/celebration.h"
 #include "reminders/runtime.h"
 #include "store/loading.h"
 #include "store/save_requests.h"
@@ -62,6 +63,12 @@ struct AutoHideState {
     std::vector<AutoHideReason> overridden;
 };
 
+// When a placed character was placed (or loaded) in this run, and whether its use was reported.
+struct PlacedSince {
+    MonoTime at;
+    bool reported = false;
+};
+
 // The mutable application data, touched only under Core's state lock.
 struct CoreState {
     OverlaysFile overlays;  // mode, allPaused and the placed characters
@@ -77,6 +84,8 @@ struct CoreState {
     AnnouncementsFile announcements;
     BirthdayFile birthday;
     FriendBirthdayState friend_birthdays;  // never stored
+    std::vector<Announcement> announcement_list;  // the service's last list, never stored
+    BirthdayCelebration celebration;              // never stored
     bool manual_hidden = false;
     bool auto_hidden = false;
     AutoHideState auto_hide;
@@ -85,6 +94,8 @@ struct CoreState {
     bool library_ready = false;
     std::vector<LibraryEvent> library_pending;
     UpdateState update;
+    std::map<std::string, PlacedSince> added_at;  // by overlay id
+    std::optional<MonoTime> context_menu_opened;
 };
 
 // One stage window's bookkeeping, filled in by the stage windows' own code.

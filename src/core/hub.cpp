@@ -15,6 +15,7 @@ StateSnapshot take_snapshot(App& app) {
     auto state = core.lock_state();
     StateSnapshot snapshot = build_state_snapshot(*state, core.app_version(), today);
     fill_reminder_schedule(snapshot, *state, now, app.clock().time_zone());
+    fill_announcements(snapshot, *state, now);
     return snapshot;
 }
 

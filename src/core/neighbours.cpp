@@ -37,6 +37,15 @@ Result<platform::Menu> minimal_tray_menu(App& app) {
     return menu;
 }
 
+// Rebuilds the tray's menu on the main thread, where the icon lives.
+void rebuild_tray_menu(App& app) {
+    auto menu = app.neighbours.build_tray_menu(app);
+    if (!menu) return;
+    app.desktop().loop->post_main([&app, menu = std::move(menu).value()] {
+        if (app.tray) (void)app.tray->set_menu(menu);
+    });
+}
+
 void minimal_menu_action(App& app, const std::string& id) {
     log("menu action {}", id);
     if (id == "tray|quit") {
@@ -77,6 +86,7 @@ Neighbours shell_neighbours() {
     Neighbours neighbours;
     neighbours.apply_autohide = apply_recorded_autohide;
     neighbours.build_tray_menu = minimal_tray_menu;
+    neighbours.refresh_tray = rebuild_tray_menu;
     neighbours.handle_menu_action = minimal_menu_action;
     neighbours.startup_task = startup_library_rule;
     neighbours.idle_millis = [](App&) -> std::uint64_t { return 0; };
@@ -88,6 +98,8 @@ Neighbours shell_neighbours() {
         for (const auto& [label, stage] : *core_state(app).lock_stage_table()) labels.push_back(label);
         return labels;
     };
+    neighbours.stage_windows = [](App&) { return std::vector<StageName>{}; };
+    neighbours.celebration_running = [](App&, const CoreState& state) { return state.celebration.ends_at.has_value(); };
     return neighbours;
 }
 

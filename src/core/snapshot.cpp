@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "announcements/rules.h"
 #include "base/json/json.h"
 #include "base/time_format.h"
 #include "reminders/schedule.h"
@@ -66,6 +67,11 @@ void fill_reminder_schedule(StateSnapshot& snapshot, const CoreState& state, Wal
         reminder.next_at = next ? std::optional(format_rfc3339_utc_seconds(*next)) : std::nullopt;
     }
     snapshot.reminders.next_break = next_break(state.settings.break_buddy, state.reminder_runtime);
+}
+
+void fill_announcements(StateSnapshot& snapshot, const CoreState& state, WallTime now) {
+    snapshot.announcements =
+        announcements::active_announcements(state.announcement_list, state.announcements, state.settings.announcements, now);
 }
 
 std::string write_state_snapshot(const StateSnapshot& snapshot) { return json::write_compact(snapshot); }

@@ -16,6 +16,8 @@ StateSnapshot build_state_snapshot(const CoreState& state, const std::string& ap
 
 // The reminders' next firings ("nextAt", UTC) and the next break, as of `now`.
 void fill_reminder_schedule(StateSnapshot& snapshot, const CoreState& state, WallTime now, const TimeZone& zone);
+// The fetched announcements still to show as of `now`.
+void fill_announcements(StateSnapshot& snapshot, const CoreState& state, WallTime now);
 std::string write_state_snapshot(const StateSnapshot& snapshot);
 
 }  // namespace tumbleby

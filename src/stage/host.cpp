@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "core/analytics.h"
 #include "core/hub.h"
+#include "stage/character_use.h"
 #include "stage/displays.h"
 #include "stage/platforms.h"
 #include "stage/weather.h"
@@ -53,8 +54,10 @@ void StageHost::sync_stages() {
     {
         auto state = core.lock_state();
         const bool weather = weather_active(*state);
-        // Birthday celebrations keep their display in their own area; none asks for one yet.
-        const auto wanted = wanted_stages(state->overlays.overlays, weather, std::nullopt);
+        const BirthdayCelebration& party = state->celebration;
+        std::optional<std::string> party_display;
+        if (party.ends_at && app.clock().monotonic_now() < *party.ends_at) party_display = party.own_display;
+        const auto wanted = wanted_stages(state->overlays.overlays, weather, party_display);
         std::lock_guard lock(tables);
         desired = desired_stages(wanted, state->displays, index);
         existing = stages;
@@ -162,6 +165,15 @@ void StageHost::push_stage_update() {
     for (auto& [label, payload] : payloads) app.emit(label, "tumbleby://stage-update", std::move(payload));
 }
 
+std::string StageHost::stage_label(const std::string& display_id, std::string_view layer) {
+    std::lock_guard lock(tables);
+    return index.label(display_id, layer);
+}
+
+bool StageHost::fullscreen_now() {
+    return desktop.fullscreen != nullptr && desktop.fullscreen->fullscreen_app_active(own_window_ids());
+}
+
 bool StageHost::refresh_displays(CoreState& state) {
     if (desktop.displays == nullptr) return false;
     auto monitors = desktop.displays->monitors();
@@ -239,6 +251,8 @@ std::set<std::uint64_t> StageHost::own_window_ids() {
 // ---- the stage pages' reports
 
 void StageHost::stage_ready(std::string_view label) {
+    // A page that (re)loaded asks for the running celebration again before it may receive it.
+    core_state(app).lock_state()->celebration.listening.erase(std::string(label));
     {
         std::lock_guard lock(runtime_mutex);
         if (auto entry = runtime.find(std::string(label)); entry != runtime.end()) {
@@ -486,6 +500,12 @@ void StageHost::tick_pass() {
 
     if (plan.environment) {
         const bool hidden = core.hidden.load();
+        bool menu_recent = false;
+        {
+            // A raised stage would cover a character's context menu while it is open.
+            auto state = core.lock_state();
+            menu_recent = state->context_menu_opened && whole_seconds(*state->context_menu_opened, now) < 60;
+        }
         struct Copy {
             std::string label;
             bool is_top;
@@ -496,7 +516,7 @@ void StageHost::tick_pass() {
             for (const auto& [label, stage] : runtime) copies.push_back({label, stage.is_top});
         }
         for (const auto& copy : copies) {
-            if (copy.is_top && !hidden) raise_stage_window(copy.label);
+            if (copy.is_top && !hidden && !menu_recent) raise_stage_window(copy.label);
         }
         EnvReading reading;
         if (desktop.power != nullptr) {
@@ -533,7 +553,7 @@ void StageHost::tick_pass() {
             sync_all(app, true);
         }
     }
-    if (jobs.character_used) jobs.character_used(app);
+    report_character_use(app, now);
     if (plan.flush_analytics && jobs.flush_analytics) app.runtime().spawn([this] { jobs.flush_analytics(app); });
     if (whole_seconds(hourly, now) >= 3600) {
         hourly = now;
@@ -668,6 +688,17 @@ std::shared_ptr<StageHost> install_stage_host(App& app, platform::Awareness desk
     };
     app.neighbours.apply_autohide = [weak](App&, bool force) {
         if (auto h = weak.lock()) h->apply_autohide(force);
+    };
+    app.neighbours.stage_windows = [weak](App&) {
+        std::vector<StageName> names;
+        if (auto h = weak.lock()) {
+            for (auto& [label, stage] : h->stages_copy()) names.push_back({label, stage.display_id, stage.layer});
+        }
+        return names;
+    };
+    app.neighbours.stage_label = [weak](App&, const std::string& display_id, std::string_view layer) -> std::string {
+        if (auto h = weak.lock()) return h->stage_label(display_id, layer);
+        return {};
     };
     core_state(app).set_cursor_wake([weak] {
         if (auto h = weak.lock()) h->wake_cursor_loop();

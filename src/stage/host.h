@@ -32,9 +32,8 @@ namespace tumbleby::stage {
 // Periodic work of other areas that the housekeeping loop calls once they provide it.
 struct TickJobs {
     std::function<void(App&)> reminders_tick;           // every pass
-    std::function<void(App&)> character_used;           // every pass
-    std::function<void(App&)> day_and_birthdays;        // every pass: day change, celebrations, birthdays
-    std::function<void(App&)> friend_birthdays;         // every pass, after the user's own birthday
+    std::function<void(App&)> day_and_birthdays;        // every pass: day change, celebrations, own birthday
+    std::function<void(App&)> friend_birthdays;         // every pass: friends' birthday list and prompt
     std::function<void(App&)> handle_pal_visit;         // every second pass
     std::function<void(App&)> flush_analytics;          // every 30th pass, on the task pool
     std::function<void(App&)> refresh_flags;            // hourly, on the task pool
@@ -50,6 +49,11 @@ public:
     // The change hub's steps: reconcile the windows, then send every stage its payload.
     void sync_stages();
     void push_stage_update();
+
+    // "stage-" + the display's stage index + "-" + layer; may hand out a new index.
+    std::string stage_label(const std::string& display_id, std::string_view layer);
+    // Whether another program is fullscreen now, the program's own windows left out.
+    bool fullscreen_now();
 
     // Re-reads the monitors into the state (locked by the caller); true when the list changed.
     bool refresh_displays(CoreState& state);

@@ -15,9 +15,11 @@
 #include "base/fake_clock.h"
 #include "base/json/value.h"
 #include "base/runtime.h"
+#include "base/time_format.h"
 #include "config/app_config.h"
 #include "core/app.h"
 #include "core/deep_links.h"
+#include "platform/fake/awareness.h"
 #include "platform/fake/desktop_services.h"
 #include "platform/fake/platform.h"
 
@@ -36,6 +38,9 @@ struct Options {
     std::vector<std::string> taken_shortcuts;
     bool autostart_enabled = false;
     std::string desktop_picture;
+    bool desktop = false;
+    WallTime now{std::chrono::seconds{1767225600}};
+    std::string time_zone = "UTC";
 };
 
 // Invalid UTF-8 from a script is printed as U+FFFD rather than ending the harness.
@@ -84,7 +89,8 @@ Value payload_value(const std::string& text) {
 class Harness {
 public:
     Harness(const Options& options, config::AppConfig config)
-        : platform({config.app_scheme, config.grants}),
+        : clock(options.now, options.time_zone),
+          platform({config.app_scheme, config.grants}),
           runtime(clock),
           app(std::make_unique<App>(desktop_of(platform, services), runtime)) {
         for (const auto& accelerator : options.taken_shortcuts) services.fake_shortcuts.take_elsewhere(accelerator);
@@ -92,10 +98,13 @@ public:
         services.fake_desktop_picture.user_sets(options.desktop_picture);
         install_hooks(*app);
         const auto& identity = config.identity;
+        std::optional<platform::Awareness> awareness;
+        if (options.desktop) awareness = fake_desktop.awareness();
+        // The loops do not run on their own: a "tick" line runs the housekeeping passes.
         running = setup_app(*app, {options.data_dir,
                                    format_app_version(identity.version_major, identity.version_minor,
                                                       identity.version_patch),
-                                   options.args, std::nullopt});
+                                   options.args, awareness, false});
         settle();
     }
 
@@ -111,6 +120,19 @@ public:
             invoke(line);
         } else if (line.contains("advance_ms")) {
             clock.advance(std::chrono::milliseconds(line["advance_ms"].get<std::int64_t>()));
+        } else if (line.contains("tick")) {
+            if (!running.stage_host) {
+                print({{"rejected", "no desktop (--desktop)"}});
+            } else {
+                for (std::int64_t pass = 0; pass < line["tick"].get<std::int64_t>(); ++pass) {
+                    clock.advance(std::chrono::seconds(1));
+                    running.stage_host->tick_pass();
+                }
+            }
+        } else if (line.contains("idle_ms")) {
+            fake_desktop.set_idle(std::chrono::milliseconds(line["idle_ms"].get<std::int64_t>()));
+        } else if (line.contains("fullscreen")) {
+            fake_desktop.set_fullscreen(line["fullscreen"].get<bool>());
         } else if (line.contains("tray_click")) {
             const Value& click = line["tray_click"];
             platform::TrayClick event;
@@ -195,6 +217,20 @@ private:
             }
             print({{"window_created", window}});
         }
+        const auto changes = platform.fake_windows_ref().changes();
+        for (; changes_seen < changes.size(); ++changes_seen) {
+            if (changes[changes_seen].what == "destroy") print({{"window_destroyed", changes[changes_seen].label}});
+        }
+        if (auto tray = services.fake_trays.record("tumbleby-tray")) {
+            for (; menus_seen < tray->menus.size(); ++menus_seen) {
+                if (menus_seen == 0) continue;  // the menu the icon was made with
+                Value ids = Value::array();
+                for (const auto& item : tray->menus[menus_seen].items) {
+                    if (!item.id.empty()) ids.push_back(item.id);
+                }
+                print({{"tray_menu", ids}});
+            }
+        }
         const auto events = platform.fake_transport_ref().emitted();
         for (; events_seen < events.size(); ++events_seen) {
             const auto& event = events[events_seen];
@@ -211,6 +247,7 @@ private:
     FakeClock clock;
     platform::fake::FakePlatform platform;
     platform::fake::FakeDesktopServices services;
+    platform::fake::FakeDesktop fake_desktop;
     Runtime runtime;
     std::unique_ptr<App> app;
     Running running;
@@ -218,6 +255,8 @@ private:
     size_t events_seen = 0;
     size_t opened_seen = 0;
     size_t pictures_seen = 0;
+    size_t changes_seen = 0;
+    size_t menus_seen = 0;
 };
 
 std::optional<Options> parse_options(int argc, char** argv) {
@@ -235,6 +274,14 @@ std::optional<Options> parse_options(int argc, char** argv) {
             options.desktop_picture = argv[++i];
         } else if (flag == "--autostart-enabled") {
             options.autostart_enabled = true;
+        } else if (flag == "--desktop") {
+            options.desktop = true;
+        } else if (flag == "--now" && has_value) {
+            auto now = parse_rfc3339(argv[++i]);
+            if (!now) return std::nullopt;
+            options.now = *now;
+        } else if (flag == "--tz" && has_value) {
+            options.time_zone = argv[++i];
         } else {
             return std::nullopt;
         }
@@ -251,7 +298,8 @@ int main(int argc, char** argv) {
     using namespace tumbleby;
     auto options = parse_options(argc, argv);
     if (!options) {
-        std::fputs("usage: harness --data-dir DIR [--arg ARG]... [--taken-shortcut ACCEL]... [--autostart-enabled] [--desktop-picture PATH]\n",
+        std::fputs("usage: harness --data-dir DIR [--arg ARG]... [--taken-shortcut ACCEL]... [--autostart-enabled] "
+                   "[--desktop-picture PATH] [--desktop] [--now RFC3339] [--tz ZONE]\n",
                    stderr);
         return 2;
     }

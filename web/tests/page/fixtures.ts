@@ -15,8 +15,9 @@ export const PAGE_START = new Date('2026-12-18T10:00:00Z');
 
 interface Fixtures {
   /** Opens a shipped page (for example "index.html") with the fake transport; `prepare` runs in
-   *  the page before the page's own scripts, to set up answers of the fake. */
-  openPage: (file: string, prepare?: () => void) => Promise<Page>;
+   *  the page before the page's own scripts, to set up answers of the fake; the page's clock
+   *  starts at `start` (PAGE_START unless given). */
+  openPage: (file: string, prepare?: () => void, start?: Date) => Promise<Page>;
 }
 
 export const test = base.extend<Fixtures, { server: StaticServer }>({
@@ -29,10 +30,10 @@ export const test = base.extend<Fixtures, { server: StaticServer }>({
     { scope: 'worker' },
   ],
   openPage: async ({ page, server }, use) => {
-    await use(async (file, prepare) => {
+    await use(async (file, prepare, start = PAGE_START) => {
       // The page's timers run on Playwright's clock; a test that needs time to stand still
       // pauses it and moves it by hand.
-      await page.clock.install({ time: PAGE_START });
+      await page.clock.install({ time: start });
       await page.addInitScript({ path: process.env['TUMBLEBY_FAKE_TRANSPORT_SCRIPT']! });
       if (prepare) await page.addInitScript(prepare);
       await page.goto(`${server.origin}/${file}`);

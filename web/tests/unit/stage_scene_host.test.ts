@@ -66,6 +66,7 @@ describe('the moment of silence on a stage', () => {
     const silence = new MomentOfSilence();
     host.scenes.register(silence);
     host.apply({ overlays: [character('c1', 'blob', 100)], mode: 'play', settings: { locale } }, false);
+    await host.primaryKnown.then(() => undefined);  // the moment is planned once the stage knows its display
     expect(host.allPaused).toBe(false);
     vi.advanceTimersByTime(60_000);
     expect(host.allPaused).toBe(pauses);
@@ -80,6 +81,7 @@ describe('the moment of silence on a stage', () => {
     await boot('tr', []);
     host.scenes.register(new MomentOfSilence());
     host.apply({ overlays: [], mode: 'play', settings: { locale: 'tr' } }, false);
+    await host.primaryKnown.then(() => undefined);
     expect(host.allPaused).toBe(true);
     vi.advanceTimersByTime(29_999);
     expect(host.allPaused).toBe(true);

@@ -200,7 +200,10 @@ export class CountdownEvents implements StageScene {
     if (host.scenes.some((scene) => scene !== this && scene.busy?.() === true)) return false;
     if (host.ownViews.some((own) => host.scenes.some((scene) => scene.blocksTips?.(own.id) === true))) return false;
     host.showTip(view.id, e.text, 'say');
-    if (e.kind === 'party') view.tryStates(PARTY_STATES);
+    if (e.kind === 'party') {
+      host.birthday?.mini(view.rect(), true, { ms: 6500, cake: false });
+      view.tryStates(PARTY_STATES);
+    }
     const preset = (view.data as { countdown?: { preset?: string } }).countdown?.preset;
     void ipc.track(`countdown_${e.kind}`, view.data.source?.assetId ?? null, { preset: preset ?? 'other' });
     return true;

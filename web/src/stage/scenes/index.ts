@@ -1,5 +1,6 @@
 // Every scene of the stage page, registered once on the host.
 import type { StageHost } from '../stage/host';
+import { BirthdayDirector } from './birthday';
 import { ReminderBubbles } from './reminder_bubble';
 import { CountdownEvents } from './countdown_board';
 import { DecorationMoments } from './decor_moments';
@@ -11,6 +12,9 @@ export function registerScenes(host: StageHost): void {
   host.scenes.register(new ReminderBubbles());
   host.scenes.register(new PalVisits());
   host.scenes.register(new MomentOfSilence());
+  const birthday = new BirthdayDirector();
+  host.birthday = birthday;
+  host.scenes.register(birthday);
   host.scenes.register(new DecorationMoments());
   host.scenes.register(new CountdownEvents());
   host.scenes.register(new WeatherDirector());

@@ -47,7 +47,9 @@ export class MomentOfSilence implements StageScene {
   onApply(host: StageHost): void {
     if (this.started) return;
     this.started = true;
-    this.schedule(host);
+    // Only the primary top stage shows the note, so a stage opened inside the window waits
+    // until it knows whether it is that one.
+    void host.primaryKnown.then(() => this.schedule(host));
   }
 
   private schedule(host: StageHost): void {
@@ -66,6 +68,7 @@ export class MomentOfSilence implements StageScene {
     this.isActive = true;
     if (host.isPrimary && host.layer === 'top') this.showNote(host);
     for (const id of [...host.tips.keys()]) host.removeTip(id);
+    host.birthday?.stop();
     for (const view of host.views.values()) view.applyProps(true);
     host.wake();
   }

@@ -92,6 +92,14 @@ export class StageHost implements ViewHost {
   envAt = Date.now();
   cursorPos: Point | null = null;
   isPrimary = false;
+  /** Settles once `isPrimary` is known (after the first snapshot, or its failure). */
+  primaryKnown: Promise<void> = Promise.resolve();
+  /** The birthday show's controls that other scenes use: countdown parties, the moment of silence. */
+  birthday: {
+    readonly active: boolean;
+    mini(rect: { x: number; y: number; width: number; height: number }, side: boolean, options?: { ms?: number; cake?: boolean }): () => void;
+    stop(): void;
+  } | null = null;
   label = '';
   displayId = '';
   layer = 'top';
@@ -207,17 +215,17 @@ export class StageHost implements ViewHost {
     this.layer = info.layer ?? 'top';
     this.displayId = info.displayId ?? '';
     await Promise.all(STAGE_EVENTS.map((key) => on(EVENTS[key], (payload) => this.onEvent(key, payload))));
+    this.primaryKnown = ipc
+      .getState<{ displays?: { id?: string; primary?: boolean }[] }>()
+      .then((state) => {
+        this.isPrimary = state?.displays?.find((display) => display.id === this.displayId)?.primary === true;
+      })
+      .catch(() => undefined);
     this.apply(info, true);
     ipc
       .birthdayPending()
       .then((payload) => {
         if (payload && !this.hidden) this.scenes.each((scene) => scene.onEvent?.(EVENTS.birthday, payload, this));
-      })
-      .catch(() => undefined);
-    ipc
-      .getState<{ displays?: { id?: string; primary?: boolean }[] }>()
-      .then((state) => {
-        this.isPrimary = state?.displays?.find((display) => display.id === this.displayId)?.primary === true;
       })
       .catch(() => undefined);
     setTimeout(() => this.dayGreeting(), 8000);
