@@ -3,6 +3,7 @@ export * from './account';
 export * from './api';
 export * from './birthday';
 export * from './categories';
+export * from './countdown';
 export * from './defaults';
 export * from './definitions';
 export * from './duels';

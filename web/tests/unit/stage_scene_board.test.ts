@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it } from 'vitest';
-import type { Countdown } from '../../src/stage/scenes/countdown';
+import type { Countdown } from '../../src/shared/countdown';
 import { CountdownBoard } from '../../src/stage/scenes/countdown_board';
 
 const WEEKEND: Countdown = {
