@@ -4,6 +4,7 @@ export * from './api';
 export * from './birthday';
 export * from './categories';
 export * from './countdown';
+export * from './decor';
 export * from './defaults';
 export * from './definitions';
 export * from './duels';
