@@ -215,6 +215,9 @@ test.describe('a countdown on the stage', () => {
     await page.clock.runFor(6000);
     await expect(page.locator('#stage .tip')).toHaveText("🎉 Launch: it's time!");
     await expect(page.locator('#stage .ov .cd .party')).toHaveText('🎉 Launch');
+    // During the party the board shows the party line alone.
+    await expect(page.locator('#stage .ov .cd .party')).toBeVisible();
+    await expect(page.locator('#stage .ov .cd .cells')).toBeHidden();
     const burst = page.locator('#stage .bday.mini[data-bday="mini"]');
     await expect(burst).toHaveCount(1);
     await expect(burst.locator('i')).toHaveCount(36);
@@ -269,7 +272,8 @@ for (const [zone, offsetHours, day] of [
           countdown: { preset: 'exam', title: null, date: next, time: '09:00', repeat: 'once', display: 'board', progress: false, remind: false, since: null },
         }),
       ]);
-      await expect(page.locator('#stage .ov .cd .h')).toHaveText('📚 Exam');
+      await expect(page.locator('#stage .ov .cd .hd')).toHaveText('📚 Exam');
+      await expect(page.locator('#stage .ov .cd .hd')).toBeVisible();
       await expect(cells(page)).toHaveText(['0DAYS', '23HRS', '00MIN', '00SEC']);
       // Just before the clocks jump from 02:00 to 03:00, and two seconds later.
       await page.clock.pauseAt(localInstant(`${next}T01:59:58.500`, offsetHours));

@@ -28,7 +28,7 @@ describe('countdown board', () => {
     const b = board();
     b.update(200, false, TARGET - 26 * HOUR - 61_000);
     expect(b.element.hidden).toBe(false);
-    expect(b.element.querySelector('.h')!.textContent).toBe('🎉 Weekend');
+    expect(b.element.querySelector('.hd')!.textContent).toBe('🎉 Weekend');
     expect(Array.from(b.element.querySelectorAll('.c'), (c) => c.textContent)).toEqual(['1DAYS', '02HRS', '01MIN', '01SEC']);
     expect(b.element.style.getPropertyValue('--cd')).toBe('15.0px');
   });

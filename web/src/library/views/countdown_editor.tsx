@@ -60,7 +60,7 @@ export function CountdownEditor(props: { target: PlacedCharacter; onClose: () =>
   };
 
   return (
-    <Dialog title={t('countdown.title')} onClose={props.onClose} class="countdown-editor">
+    <Dialog title={t('countdown.title', { name })} onClose={props.onClose} class="countdown-editor">
       <p class="sub">{t('countdown.intro', { name })}</p>
       <div class="field">
         <span class="field-label">{t('countdown.what')}</span>
@@ -106,8 +106,8 @@ export function CountdownEditor(props: { target: PlacedCharacter; onClose: () =>
           {(draft.title ?? '').trim() === '' ? <span class="field-error">{t('countdown.customRequired')}</span> : null}
         </label>
       ) : null}
-      <div class="field inline">
-        <label class="inline">
+      <div class="field countdown-when">
+        <label>
           <span class="field-label">{t('countdown.date')}</span>
           <input
             class="input"
@@ -122,7 +122,7 @@ export function CountdownEditor(props: { target: PlacedCharacter; onClose: () =>
             }}
           />
         </label>
-        <label class="inline">
+        <label>
           <span class="field-label">{t('countdown.time')}</span>
           <input
             class="input"

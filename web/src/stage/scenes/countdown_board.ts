@@ -38,8 +38,8 @@ const BOARD_CSS = `
   padding: .4em .6em .35em; border-radius: .7em; background: #1b1530; border: .14em solid #3b2c26;
   box-shadow: 0 .3em .8em rgba(0,0,0,.45); pointer-events: none; white-space: nowrap;
   font: 800 var(--cd, 11px) system-ui, sans-serif; color: #ffd34d; font-variant-numeric: tabular-nums; }
-.cd[hidden] { display: none; }
-.cd .h { font-size: .62em; color: #f4efff; max-width: 14em; overflow: hidden; text-overflow: ellipsis; }
+.cd[hidden], .cd [hidden] { display: none !important; }
+.cd .hd { font-size: .62em; color: #f4efff; max-width: 14em; overflow: hidden; text-overflow: ellipsis; }
 .cd .cells { display: flex; gap: .3em; }
 .cd .c { min-width: 1.7em; display: flex; flex-direction: column; align-items: center; }
 .cd .c b { font-size: 1.3em; }
@@ -87,7 +87,8 @@ function div(className: string, text?: string): HTMLElement {
 
 export class CountdownBoard {
   readonly element = div('cd');
-  private readonly header = div('h');
+  // Not "h": the view's own styles use that class for its resize handles.
+  private readonly header = div('hd');
   private readonly cells = div('cells');
   private readonly badge = div('badge-t');
   private readonly party = div('party');

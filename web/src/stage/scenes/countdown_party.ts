@@ -13,7 +13,8 @@ const FADE_MS = 1000;
 const PARTY_CSS = `
 .bday.mini { position: absolute; z-index: 5; pointer-events: none; contain: strict; overflow: hidden; transition: opacity 1s; }
 .bday.mini.out { opacity: 0; }
-.bday.mini i { position: absolute; top: 0; display: block; width: 9px; height: 14px; border-radius: 1px; }
+/* Between and after their falls the pieces wait above the layer, out of sight. */
+.bday.mini i { position: absolute; top: 0; display: block; width: 9px; height: 14px; border-radius: 1px; transform: translate(0, -20px); }
 .bday.mini i.disc { width: 10px; height: 10px; border-radius: 50%; }
 .bday.mini i.strip { width: 14px; height: 8px; }
 `;
