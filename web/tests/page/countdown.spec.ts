@@ -253,6 +253,30 @@ test.describe('a countdown on the stage', () => {
   });
 });
 
+test.describe('how often a board wakes the stage', () => {
+  test.use({ timezoneId: 'UTC' });
+  // Two days, 30 seconds and a half before the target; nothing else on the stage needs frames.
+  const at = new Date(Date.parse('2026-12-20T10:01:00Z') - 2 * 86_400_000 - 30_500);
+  for (const [display, low, high] of [
+    ['board', 0, 1010],
+    ['badge', 30_000, 30_600],
+    ['hidden', 59_900, 60_000],
+  ] as const) {
+    test(`a ${display} plans its next frame ${low} to ${high} ms ahead`, async ({ openPage, page }) => {
+      await openStage(openPage, page, at);
+      const countdown = { preset: 'exam', title: null, date: '2026-12-20', time: '10:01', repeat: 'once', display, progress: false, remind: true, since: null };
+      await showOverlays(page, [character('p1', 'blob', { countdown })]);
+      const ahead = await page.evaluate(() => {
+        const host = (window as unknown as { __tumblebyStage: { scheduler: { pending: boolean; pendingAt: number } } }).__tumblebyStage;
+        return host.scheduler.pending ? host.scheduler.pendingAt - performance.now() : null;
+      });
+      expect(ahead).not.toBeNull();
+      expect(ahead!).toBeGreaterThanOrEqual(low);
+      expect(ahead!).toBeLessThanOrEqual(high);
+    });
+  }
+});
+
 // Clocks go forward in the night before 28 March 2027 in Berlin and 14 March 2027 in New York:
 // that day has 23 hours, and the board counts the real time left.
 for (const [zone, offsetHours, day] of [
