@@ -185,11 +185,11 @@ test.describe('a countdown on the stage', () => {
     // 18 December 10:00 of a span from 18 December 00:00 to 24 December 18:30.
     const fill = await board.locator('.pg i').evaluate((element) => (element as HTMLElement).style.transform);
     expect(fill).toBe(`scaleX(${(10 / 162.5).toFixed(3)})`);
-    const character_ = (await page.locator('#stage .ov').boundingBox())!;
+    const figure = (await page.locator('#stage .ov').boundingBox())!;
     const box = (await board.boundingBox())!;
     // Centred on the character, overlapping its top by 2 percent of its height.
-    expect(Math.abs(box.x + box.width / 2 - (character_.x + character_.width / 2))).toBeLessThan(1);
-    expect(Math.abs(box.y + box.height - (character_.y + 2))).toBeLessThan(1);
+    expect(Math.abs(box.x + box.width / 2 - (figure.x + figure.width / 2))).toBeLessThan(1);
+    expect(Math.abs(box.y + box.height - (figure.y + 2))).toBeLessThan(1);
 
     await page.evaluate(() => window.__TUMBLEBY_FAKE__.emit('tumbleby://tip', { overlayId: 'p1', text: 'Hello there' }));
     const tip = (await page.locator('#stage .tip').boundingBox())!;
