@@ -3,6 +3,8 @@ export * from './account';
 export * from './api';
 export * from './birthday';
 export * from './categories';
+export * from './countdown';
+export * from './decor';
 export * from './defaults';
 export * from './definitions';
 export * from './duels';

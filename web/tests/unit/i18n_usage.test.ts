@@ -6,7 +6,8 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 import { TRANSLATION_KEYS } from '../../src/library/i18n/keys';
-import { DICTIONARIES, type Dictionary } from '../../src/library/i18n/translate';
+import type { Dictionary } from '../../src/library/i18n/dictionary';
+import { DICTIONARIES } from '../../src/library/i18n/translate';
 
 const sourceRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../src');
 // The dictionaries and the key list name every key; they are what is checked, not users of it.

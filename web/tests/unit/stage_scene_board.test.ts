@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it } from 'vitest';
-import type { Countdown } from '../../src/stage/scenes/countdown';
+import type { Countdown } from '../../src/shared/countdown';
 import { CountdownBoard } from '../../src/stage/scenes/countdown_board';
 
 const WEEKEND: Countdown = {
@@ -28,7 +28,7 @@ describe('countdown board', () => {
     const b = board();
     b.update(200, false, TARGET - 26 * HOUR - 61_000);
     expect(b.element.hidden).toBe(false);
-    expect(b.element.querySelector('.h')!.textContent).toBe('🎉 Weekend');
+    expect(b.element.querySelector('.hd')!.textContent).toBe('🎉 Weekend');
     expect(Array.from(b.element.querySelectorAll('.c'), (c) => c.textContent)).toEqual(['1DAYS', '02HRS', '01MIN', '01SEC']);
     expect(b.element.style.getPropertyValue('--cd')).toBe('15.0px');
   });

@@ -9,6 +9,8 @@ import { useConfirm } from '../store/confirm';
 import { useStore } from '../store/store';
 import { useToasts } from '../store/toasts';
 import type { PlacedCharacter } from '../store/types';
+import { isDecorSlug, wornHat } from '../../shared';
+import { canWearHats, hatChoices } from './hat_choices';
 import { createPatchBatch, speedChoice, SPEEDS, type Patch } from './patch_batch';
 import { EmptyState } from './parts/cards';
 import { LoadSceneDialog, SaveSceneDialog, StreamPanel, useSceneSaveGate } from './scenes';
@@ -18,10 +20,11 @@ interface Display {
   name?: string;
 }
 
-const TOGGLES: readonly { field: string; label: (on: boolean) => string }[] = [
+const TOGGLES: readonly { field: string; label: (on: boolean, decor: boolean) => string }[] = [
   { field: 'paused', label: (on) => (on ? 'onscreen.paused' : 'onscreen.pause') },
   { field: 'mirror', label: () => 'onscreen.mirror' },
-  { field: 'petMode', label: () => 'onscreen.petMode' },
+  // A decoration does not play; the same switch lets it sit on windows instead.
+  { field: 'petMode', label: (_on, decor) => (decor ? 'onscreen.sitOnWindows' : 'onscreen.petMode') },
   { field: 'clickThrough', label: () => 'onscreen.clickThrough' },
   { field: 'locked', label: () => 'onscreen.lock' },
   { field: 'alwaysOnTop', label: () => 'onscreen.onTop' },
@@ -31,7 +34,7 @@ const num = (value: unknown, fallback: number) => (typeof value === 'number' && 
 
 function CharacterRow(props: { placed: PlacedCharacter; displayName: string | null }) {
   const { t, locale } = useI18n();
-  const { navigate, setReplaceTarget, refreshState } = useStore();
+  const { app, navigate, setReplaceTarget, refreshState } = useStore();
   const toasts = useToasts();
   const { placed } = props;
   // Values changed here and not yet confirmed by a new snapshot.
@@ -73,6 +76,10 @@ function CharacterRow(props: { placed: PlacedCharacter; displayName: string | nu
 
   const source = placed.source;
   const hasBehaviours = (source.character?.behaviors?.length ?? 0) > 0;
+  const decor = isDecorSlug(source.slug);
+  const accessories = value['accessories'] as { head?: unknown } | null | undefined;
+  const worn = wornHat(accessories);
+  const hats = canWearHats(source) ? hatChoices(accessories, app?.settings?.['unlockedAccessories']) : null;
   const size = num(value['size'], 180);
   const opacity = num(value['opacity'], 1);
   const slider = (field: string, read: (input: HTMLInputElement) => number) => ({
@@ -138,12 +145,32 @@ function CharacterRow(props: { placed: PlacedCharacter; displayName: string | nu
             </button>
           ))}
         </div>
+        {hats ? (
+          <label class="onscreen-accessory">
+            <span>{t('onscreen.accessory')}</span>
+            <select
+              class="select"
+              name="accessory"
+              value={worn ?? ''}
+              onChange={(event) => {
+                const id = (event.currentTarget as HTMLSelectElement).value;
+                change({ accessories: { head: id || null } }, true);
+              }}
+            >
+              <option value="">{t('onscreen.accessoryNone')}</option>
+              {hats.map((hat) => (
+                <option key={hat.id} value={hat.id}>{`${hat.emoji} ${locale === 'en' ? hat.name : hat.nameTr}`}</option>
+              ))}
+            </select>
+          </label>
+        ) : null}
         <div class="onscreen-toggles">
-          {TOGGLES.filter((toggle) => toggle.field !== 'petMode' || hasBehaviours).map((toggle) => {
-            const on = value[toggle.field] === true;
+          {TOGGLES.filter((toggle) => toggle.field !== 'petMode' || hasBehaviours || decor).map((toggle) => {
+            // Pet mode is on unless switched off.
+            const on = toggle.field === 'petMode' ? value[toggle.field] !== false : value[toggle.field] === true;
             return (
               <button type="button" class="toggle" data-field={toggle.field} aria-pressed={on} onClick={() => change({ [toggle.field]: !on }, true)}>
-                {t(toggle.label(on))}
+                {t(toggle.label(on, decor))}
               </button>
             );
           })}

@@ -5,6 +5,7 @@ import type { ComponentType } from 'preact';
 import type { PlacedCharacter } from '../store/types';
 import BrowseView from './browse';
 import CategoriesView from './categories';
+import { CountdownEditor as CountdownEditorDialog } from './countdown_editor';
 import CreateView from './create';
 import FavoritesView from './favorites';
 import GifsView from './gifs';
@@ -37,6 +38,5 @@ export const VIEWS: Readonly<Record<string, ComponentType>> = {
   wallpapers: WallpapersView,
 };
 
-/** Drawn above every view while the store holds a countdown target.
- *  PLACEHOLDER: the countdown editor; until it plugs in, nothing is drawn. */
-export const CountdownEditor: ComponentType<{ target: PlacedCharacter; onClose: () => void }> | null = null;
+/** Drawn above every view while the store holds a countdown target. */
+export const CountdownEditor: ComponentType<{ target: PlacedCharacter; onClose: () => void }> | null = CountdownEditorDialog;

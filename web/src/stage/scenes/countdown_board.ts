@@ -5,7 +5,19 @@ import { ipc } from '../../bridge';
 import type { StageHost } from '../stage/host';
 import type { StageScene } from '../stage/scenes';
 import type { OverlayView } from '../stage/view';
-import { badgeText, countdownState, eventOf, labelOf, nextDue, PRESETS, type Countdown, type CountdownEvent, type CountdownState } from './countdown';
+import {
+  COUNTDOWN_PRESETS,
+  countdownBadgeText,
+  countdownEventOf,
+  countdownLabel,
+  countdownNextDue,
+  nextCountdownOccurrence,
+  normalizeCountdown,
+  type Countdown,
+  type CountdownEvent,
+  type CountdownState,
+} from '../../shared';
+import type { CharacterDefinition } from '../engine/types';
 
 type Locale = 'en' | 'tr';
 
@@ -25,8 +37,8 @@ const BOARD_CSS = `
   padding: .4em .6em .35em; border-radius: .7em; background: #1b1530; border: .14em solid #3b2c26;
   box-shadow: 0 .3em .8em rgba(0,0,0,.45); pointer-events: none; white-space: nowrap;
   font: 800 var(--cd, 11px) system-ui, sans-serif; color: #ffd34d; font-variant-numeric: tabular-nums; }
-.cd[hidden] { display: none; }
-.cd .h { font-size: .62em; color: #f4efff; max-width: 14em; overflow: hidden; text-overflow: ellipsis; }
+.cd[hidden], .cd [hidden] { display: none !important; }
+.cd .hd { font-size: .62em; color: #f4efff; max-width: 14em; overflow: hidden; text-overflow: ellipsis; }
 .cd .cells { display: flex; gap: .3em; }
 .cd .c { min-width: 1.7em; display: flex; flex-direction: column; align-items: center; }
 .cd .c b { font-size: 1.3em; }
@@ -74,7 +86,8 @@ function div(className: string, text?: string): HTMLElement {
 
 export class CountdownBoard {
   readonly element = div('cd');
-  private readonly header = div('h');
+  // Not "h": the view's own styles use that class for its resize handles.
+  private readonly header = div('hd');
   private readonly cells = div('cells');
   private readonly badge = div('badge-t');
   private readonly party = div('party');
@@ -82,7 +95,8 @@ export class CountdownBoard {
   private readonly fill = document.createElement('i');
   private renderedKey = '';
   private firedKey: string;
-  private state: CountdownState = { kind: 'done' };
+  // Null until the first update: the board then wants a frame at once.
+  private state: CountdownState | null = null;
   private readonly anchorY: number;
 
   constructor(
@@ -113,10 +127,11 @@ export class CountdownBoard {
   }
 
   update(width: number, muted: boolean, now: number): CountdownEvent | null {
-    this.state = countdownState(this.countdown, now);
-    this.render(width, muted);
+    const state = nextCountdownOccurrence(this.countdown, now);
+    this.state = state;
+    this.render(state, width, muted);
     if (!this.options.events || muted) return null;
-    const event = eventOf(this.countdown, this.state, this.language());
+    const event = countdownEventOf(this.countdown, state, this.language());
     return event && event.key !== this.firedKey ? event : null;
   }
 
@@ -131,18 +146,18 @@ export class CountdownBoard {
   }
 
   nextDue(now: number): number | null {
-    return nextDue(this.countdown, this.state, now, this.options.events);
+    if (!this.state) return now;
+    return countdownNextDue(this.countdown, this.state, now, this.options.events);
   }
 
-  private render(width: number, muted: boolean): void {
+  private render(state: CountdownState, width: number, muted: boolean): void {
     const locale = this.language();
-    const state = this.state;
     const shown = !muted && state.kind !== 'done' && this.countdown.display !== 'hidden';
     const isBadge = this.countdown.display === 'badge';
     let numbers: string[] = [];
     if (state.kind === 'count') {
       const p = state.parts;
-      numbers = isBadge ? [badgeText(p, locale)] : [String(p.days), ...[p.hours, p.minutes, p.seconds].map((n) => String(n).padStart(2, '0'))];
+      numbers = isBadge ? [countdownBadgeText(p, locale)] : [String(p.days), ...[p.hours, p.minutes, p.seconds].map((n) => String(n).padStart(2, '0'))];
     }
     const progress = state.kind === 'count' ? state.progress : null;
     const key = shown
@@ -155,9 +170,9 @@ export class CountdownBoard {
     this.element.style.setProperty('--cd', `${Math.max(8, 0.075 * width).toFixed(1)}px`);
     this.element.classList.toggle('badge', isBadge);
     const counting = state.kind === 'count';
-    const emoji = PRESETS[this.countdown.preset].emoji;
+    const emoji = COUNTDOWN_PRESETS[this.countdown.preset].emoji;
     this.header.hidden = !(this.options.header && !isBadge && counting);
-    this.header.textContent = `${emoji} ${labelOf(this.countdown, locale)}`;
+    this.header.textContent = `${emoji} ${countdownLabel(this.countdown, locale)}`;
     this.cells.hidden = !(counting && !isBadge);
     if (!this.cells.hidden) {
       const units = UNITS[locale];
@@ -181,31 +196,67 @@ export class CountdownBoard {
         ? locale === 'tr'
           ? '🎉 Mutlu Yıllar!'
           : '🎉 Happy New Year!'
-        : `🎉 ${labelOf(this.countdown, locale)}`;
+        : `🎉 ${countdownLabel(this.countdown, locale)}`;
     this.bar.hidden = !(counting && progress !== null);
     if (progress !== null) this.fill.style.transform = `scaleX(${progress.toFixed(3)})`;
   }
 }
 
+/** The board a character carries: its own countdown, else the fixed one of its manifest's first
+ *  enabled "countdown" entry; null for neither. */
+export function boardFor(
+  overlayId: string,
+  countdown: unknown,
+  def: CharacterDefinition,
+  visitor: boolean,
+  language: () => Locale,
+): CountdownBoard | null {
+  const own = normalizeCountdown(countdown);
+  if (own) return new CountdownBoard(own, language, { overlayId, events: !visitor, header: true, anchorY: 0.02 });
+  const entry = (def.behaviors ?? []).find((spec) => spec?.type === 'countdown' && spec.enabled !== false);
+  if (!entry) return null;
+  const field = (key: string): unknown => entry.params?.[key] ?? (entry as unknown as Record<string, unknown>)[key];
+  const to = field('to');
+  const fixed = normalizeCountdown({
+    preset: 'newyear',
+    title: null,
+    date: `2000-${typeof to === 'string' ? to : '01-01'}`,
+    time: '00:00',
+    repeat: 'yearly',
+    display: 'board',
+    progress: false,
+    remind: false,
+    since: null,
+  });
+  if (!fixed) return null;
+  const fraction = (value: unknown): number | undefined => (typeof value === 'number' && Number.isFinite(value) ? value : undefined);
+  const options: BoardOptions = { overlayId, events: false, header: false };
+  const anchorX = fraction(field('anchorX'));
+  const anchorY = fraction(field('anchorY'));
+  if (anchorX !== undefined) options.anchorX = anchorX;
+  if (anchorY !== undefined) options.anchorY = anchorY;
+  return new CountdownBoard(fixed, language, options);
+}
+
 const PARTY_STATES = ['party', 'celebrate', 'dance', 'happy', 'cheer', 'jump'];
+const PARTY_MS = 6500;
 
 /** Shows a board's reminder or party on the stage, unless something else has the stage now. */
 export class CountdownEvents implements StageScene {
   readonly name = 'countdowns';
 
-  countdownEvent(view: OverlayView, event: unknown, host: StageHost): boolean {
-    const e = event as CountdownEvent & { preset?: string };
+  countdownEvent(view: OverlayView, e: CountdownEvent, host: StageHost): boolean {
     if (!e || (e.kind !== 'party' && e.kind !== 'remind') || typeof e.text !== 'string') return false;
     if (host.hidden || host.allPaused || view.isVisitor || host.views.get(view.id) !== view) return false;
     if (host.scenes.some((scene) => scene !== this && scene.busy?.() === true)) return false;
     if (host.ownViews.some((own) => host.scenes.some((scene) => scene.blocksTips?.(own.id) === true))) return false;
     host.showTip(view.id, e.text, 'say');
     if (e.kind === 'party') {
-      host.birthday?.mini(view.rect(), true, { ms: 6500, cake: false });
+      host.birthday?.mini(view.rect(), true, { ms: PARTY_MS, cake: false });
       view.tryStates(PARTY_STATES);
     }
-    const preset = (view.data as { countdown?: { preset?: string } }).countdown?.preset;
-    void ipc.track(`countdown_${e.kind}`, view.data.source?.assetId ?? null, { preset: preset ?? 'other' });
+    const preset = (view.data.countdown as { preset?: unknown } | null | undefined)?.preset;
+    void ipc.track(`countdown_${e.kind}`, view.data.source?.assetId ?? null, { preset: typeof preset === 'string' ? preset : 'other' });
     return true;
   }
 }

@@ -1,20 +1,9 @@
 // Decorations: built-in characters such as a tree or a lantern that stand on the stage without
 // acting, and the moments when a character walking by comments on one.
+import { DECOR_KINDS, type DecorKind } from '../../shared';
 import type { CharacterDefinition } from '../engine/types';
 
-export type DecorKind = 'tree' | 'plant' | 'snowman' | 'lantern' | 'gifts' | 'gate' | 'streamer';
-
-export const DECOR_KINDS: Readonly<Record<string, DecorKind>> = {
-  'kiraz-agaci': 'tree',
-  'yilbasi-agaci-buyuk': 'tree',
-  bonsai: 'plant',
-  'kardan-adam-buyuk': 'snowman',
-  'kis-feneri': 'lantern',
-  'tas-fener': 'lantern',
-  'hediye-kutulari': 'gifts',
-  torii: 'gate',
-  koinobori: 'streamer',
-};
+export { DECOR_KINDS, type DecorKind };
 
 export const DECOR_RESPONSES: Readonly<Record<DecorKind, readonly string[]>> = {
   tree: ['happy', 'wave', 'cheer', 'clicked'],

@@ -26,9 +26,6 @@ export interface PalVisit {
 
 type Locale = 'en' | 'tr';
 
-/** Starts a small party beside a point; answers its stop function. */
-export type MiniParty = (host: StageHost, x: number, y: number, side: number) => () => void;
-
 export const MAX_WAITING_VISITS = 8;
 const AUTO_CLOSE_MS = 25_000;
 const AFTER_LEAVE_MS = 10_000;
@@ -112,8 +109,6 @@ export class PalVisits implements StageScene {
   private generation = 0;
   private stopParty: (() => void) | null = null;
   private host: StageHost | null = null;
-
-  constructor(private readonly party: MiniParty | null = null) {}
 
   get current(): PalVisit | null {
     return this.open?.visit ?? null;
@@ -247,11 +242,10 @@ export class PalVisits implements StageScene {
     } else {
       visitor.flashEmote('hearts', 2400);
     }
-    if (message.kind === 'birthday' && this.party) {
+    if (message.kind === 'birthday' && host.birthday) {
       this.stopParty?.();
-      const r = visitor.rect();
-      const side = fromLeft ? -1 : 1;
-      this.stopParty = this.party(host, side < 0 ? r.x : r.x + r.width, r.y + r.height, side);
+      // On the visitor's outer side: away from the character it visits.
+      this.stopParty = host.birthday.mini(visitor.rect(), !fromLeft);
     }
     this.showBubble(visit, visitor.id, fromLeft, host);
     void ipc.track('pal_visit_shown', source.assetId ?? null, null).catch(() => undefined);

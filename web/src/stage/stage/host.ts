@@ -3,7 +3,7 @@
 // mode toasts. Scenes (bubbles, visits, weather, celebrations, duels, fights…) attach through
 // the scene registry.
 import { EVENTS, ipc, on } from '../../bridge';
-import { rebaseCharacter } from '../../shared';
+import { rebaseCharacter, type CountdownEvent } from '../../shared';
 import type { CharacterDefinition, Environment, OtherCharacter, Platform, Point } from '../engine/types';
 import {
   DEFAULT_LINES,
@@ -415,10 +415,10 @@ export class StageHost implements ViewHost {
 
   // --- speech -------------------------------------------------------------------------------
 
-  positionTip(tip: HTMLElement, id: string, headroom = 0): void {
+  positionTip(tip: HTMLElement, id: string): void {
     const view = this.views.get(id);
     if (!view) return;
-    const place = placeTip(view.rect(), tip.offsetWidth, tip.offsetHeight, headroom, this.bounds());
+    const place = placeTip(view.rect(), tip.offsetWidth, tip.offsetHeight, view.headroom, this.bounds());
     tip.classList.toggle('below', place.below);
     tip.style.left = `${place.left}px`;
     tip.style.top = `${place.top}px`;
@@ -539,6 +539,12 @@ export class StageHost implements ViewHost {
     const lift = 0.45 + 0.35 * this.random();
     const vx = dir * power * (0.8 + 0.4 * this.random());
     setTimeout(() => caught.kick(vx, -power * lift), 180);
+  }
+
+  /** A countdown board's reminder or party: shown by the countdown scene unless the stage is
+   *  busy; the board marks it only when this answers true. */
+  countdownEvent(view: OverlayView, event: CountdownEvent): boolean {
+    return this.scenes.some((scene) => scene.countdownEvent?.(view, event, this));
   }
 
   // --- greetings and toasts -----------------------------------------------------------------

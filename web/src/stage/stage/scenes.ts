@@ -3,6 +3,7 @@
 // what it receives and does. A scene that leaves a hook out is simply not asked.
 import type { OverlayView } from './view';
 import type { StageHost } from './host';
+import type { CountdownEvent } from '../../shared';
 
 export interface HitRect {
   id: string;
@@ -35,7 +36,7 @@ export interface StageScene {
   /** The next instant (the host's monotonic clock) the scene needs a frame, or null. */
   nextDeadline?(host: StageHost): number | null;
   /** A countdown board event of a view; answer true when it was shown. */
-  countdownEvent?(view: OverlayView, event: unknown, host: StageHost): boolean;
+  countdownEvent?(view: OverlayView, event: CountdownEvent, host: StageHost): boolean;
 }
 
 export class SceneRegistry {

@@ -12,6 +12,8 @@ import { boxFor, isDayOfSilence, resizeRect, throwVelocity, type Corner, type Sa
 import type { HitRect } from './scenes';
 import { adoptViewStyles, EMOTE_GLYPHS, STATE_EMOTES } from './view_styles';
 import { decorated, decorKind } from '../scenes/decorations';
+import { boardFor, type CountdownBoard } from '../scenes/countdown_board';
+import type { CountdownEvent } from '../../shared';
 
 export interface OverlaySource {
   assetId?: string;
@@ -60,6 +62,9 @@ export interface ViewHost {
   stateLine(view: OverlayView, key: string): void;
   characterEvent(view: OverlayView, event: string, fired: boolean, other: OtherCharacter | null): void;
   overlayError(): void;
+  readonly locale: 'en' | 'tr';
+  /** A board's reminder or party; true when the stage showed it. */
+  countdownEvent(view: OverlayView, event: CountdownEvent): boolean;
 }
 
 const HIT_MARGIN = 14;
@@ -104,6 +109,7 @@ export class OverlayView {
   accessory: Element | null = null;
   worn: string | null = null;
   weatherHat: string | null = null;
+  board: CountdownBoard | null = null;
 
   private readonly flip: HTMLElement;
   private readonly motion: HTMLElement;
@@ -111,6 +117,7 @@ export class OverlayView {
   private renderers = new Map<string, Renderer>();
   private activeRenderer: Renderer | null = null;
   private sourceKey = '';
+  private boardKey = '';
   private box = { width: 0, height: 0 };
   private received = { x: 0, y: 0 };
   reported = { x: 0, y: 0 };
@@ -223,6 +230,11 @@ export class OverlayView {
     return this.runtime.rect;
   }
 
+  /** The room the countdown board takes above the character's top. */
+  get headroom(): number {
+    return this.board ? this.board.overlapAbove(this.box.height) + 4 : 0;
+  }
+
   hitRect(): HitRect | null {
     if (this.data.clickThrough) return null;
     const r = this.runtime.rect;
@@ -251,6 +263,15 @@ export class OverlayView {
         if (due === null || at < due) due = at;
       }
     }
+    if (this.board) {
+      // The board keeps counting while the character is paused; it plans on the wall clock.
+      const wall = Date.now();
+      const at = this.board.nextDue(wall);
+      if (at !== null) {
+        const mono = this.host.now() + Math.max(0, at - wall);
+        if (due === null || mono < due) due = mono;
+      }
+    }
     if (this.positionDirty && !this.dragging) {
       // A character that stopped still owes the native side its last position.
       const report = Math.min(this.movedAt + STILL_REPORT_MS + 1, this.reportedAt + REPORT_GAP_MS);
@@ -265,6 +286,10 @@ export class OverlayView {
       this.build(data, { x: this.runtime.rect.x, y: this.runtime.rect.y });
     }
     this.data = data;
+    if (JSON.stringify(data.countdown ?? null) !== this.boardKey) {
+      this.buildBoard();
+      this.host.wake();
+    }
     this.applyWorn();
     const sizeChanged = data.size !== previous.size;
     const positionChanged = data.x !== this.received.x || data.y !== this.received.y;
@@ -320,6 +345,11 @@ export class OverlayView {
 
   /** One frame; answers whether the position or size changed. */
   tick(dt: number, now: number, interval: number): boolean {
+    if (this.board) {
+      const wall = new Date();
+      const event = this.board.update(this.box.width, isDayOfSilence(wall), wall.getTime());
+      if (event && this.host.countdownEvent(this, event)) this.board.markShown(event);
+    }
     let moved = false;
     if (!this.paused && !this.dragging) {
       this.runtime.setEnvironment(this.environment());
@@ -443,6 +473,8 @@ export class OverlayView {
     this.motionAnimation?.cancel();
     if (this.flashTimer) clearTimeout(this.flashTimer);
     if (this.resizeTimer) clearTimeout(this.resizeTimer);
+    this.board?.element.remove();
+    this.board = null;
     this.element.remove();
   }
 
@@ -481,6 +513,8 @@ export class OverlayView {
     this.isDecor = decor !== null;
     if (decor) this.def = decorated(this.def, decor);
     this.sourceKey = JSON.stringify(data.source);
+    this.data = data;
+    this.buildBoard();
     this.box = boxFor(this.def, data.source, data.size);
     this.runtime = new CharacterRuntime(this.def, this.environment(), {
       rect: { x: at.x, y: at.y, width: this.box.width, height: this.box.height },
@@ -520,6 +554,13 @@ export class OverlayView {
     }
     this.worn = null;
     this.showState();
+  }
+
+  private buildBoard(): void {
+    this.board?.element.remove();
+    this.boardKey = JSON.stringify(this.data.countdown ?? null);
+    this.board = boardFor(this.data.id, this.data.countdown, this.def, this.isVisitor, () => this.host.locale);
+    this.board?.attach(this.shadow);
   }
 
   private fail(error: unknown): void {
