@@ -9,3 +9,13 @@ foreach(base API WEB)
   endif()
   set(TUMBLEBY_${base}_HOST ${CMAKE_MATCH_1})
 endforeach()
+
+# A development build serves the development content policy and lets the library page fall back
+# to a service on loopback over plain http; a release build has neither.
+option(TUMBLEBY_DEVELOPMENT_BUILD "Build for development against a local service" OFF)
+if(TUMBLEBY_DEVELOPMENT_BUILD)
+  add_compile_definitions(TUMBLEBY_DEVELOPMENT_BUILD)
+  set(TUMBLEBY_WEB_BUILD_KIND --development)
+else()
+  set(TUMBLEBY_WEB_BUILD_KIND --release)
+endif()

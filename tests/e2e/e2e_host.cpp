@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
     settings.app_scheme = config->app_scheme;
     settings.asset_scheme = config->asset_scheme;
     settings.content_policy = config::build_policy(*config);
+    settings.page_policies = config::page_policies(*config);
     settings.grants = config->grants;
     for (const char* command : {"e2e_log", "e2e_echo", "e2e_emit", "e2e_exit", "e2e_window"}) {
         settings.grants.allowed[command] = {"*"};

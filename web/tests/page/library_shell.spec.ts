@@ -186,3 +186,12 @@ test('a state event with the same account revision keeps the token the page hold
   await expect(page.locator('.account-hint')).toHaveText('Signed in');
   expect(await page.evaluate(() => window.__TUMBLEBY_FAKE__.callsOf('get_state').length)).toBe(1);
 });
+
+test('the shipped pages hold no plain-http fallback address of a development build', async () => {
+  const { readFile } = await import('node:fs/promises');
+  const dist = process.env['TUMBLEBY_WEB_DIST']!;
+  for (const bundle of ['library.js', 'stage.js']) {
+    const text = await readFile(`${dist}/${bundle}`, 'utf8');
+    expect(text, bundle).not.toMatch(/http:\/\/(?:127\.0\.0\.1|localhost)/);
+  }
+});

@@ -23,8 +23,10 @@ import { useConfirm } from './confirm';
 import { useToasts } from './toasts';
 import type { PlacedCharacter, StateSnapshot } from './types';
 
-export const DEV_API_BASE = 'http://127.0.0.1:4000';
-export const DEV_WEB_BASE = 'http://127.0.0.1:3000';
+// Until the native state arrives, a development build talks to a service on loopback; a release
+// build has no address to fall back to (the native state always carries one).
+export const DEV_API_BASE = __TUMBLEBY_DEVELOPMENT__ ? 'http://127.0.0.1:4000' : '';
+export const DEV_WEB_BASE = __TUMBLEBY_DEVELOPMENT__ ? 'http://127.0.0.1:3000' : '';
 
 export interface Store {
   app: StateSnapshot | null;
