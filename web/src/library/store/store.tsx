@@ -14,7 +14,7 @@ import {
   loadCatalog,
   notFound,
 } from '../catalog/catalog';
-import { confirmed, merged, readFavorites, toggled, writeFavorites, type FavoritesStore } from '../catalog/favorites';
+import { confirmed, favoriteAlreadySettled, merged, readFavorites, toggled, writeFavorites, type FavoritesStore } from '../catalog/favorites';
 import { assetToGif, assetToSource, gifToSource, withDownloadFallback } from '../catalog/sources';
 import type { AssetDetail, AssetSummary, GifItem, OverlaySource } from '../catalog/types';
 import { storedLocale, translate, useI18n } from '../i18n';
@@ -484,14 +484,17 @@ export function StoreProvider(props: { children?: ComponentChildren }) {
     void (async () => {
       for (const [slug, on] of Object.entries(live.current.favorites.pending)) {
         const asset = live.current.favorites.items[slug] ?? { id: `seed:${slug}`, slug };
+        // A change leaves `pending` only once the service has taken it; until then the rebuild
+        // below keeps the favourite. A built-in the service does not know never gets an id and
+        // so stays a favourite of this installation.
         const id = await resolveApiId(asset);
         if (stopped) return;
-        if (id) {
-          try {
-            await api.favorite(id, on);
-          } catch (error) {
-            if (isApiError(error) && error.isNetwork) return;
-          }
+        if (!id) continue;
+        try {
+          await api.favorite(id, on);
+        } catch (error) {
+          if (isApiError(error) && error.isNetwork) return;
+          if (!isApiError(error) || !favoriteAlreadySettled(error.status, on)) continue;
         }
         const pending = { ...live.current.favorites.pending };
         delete pending[slug];
