@@ -20,6 +20,7 @@ import type { AssetDetail, AssetSummary, GifItem, OverlaySource } from '../catal
 import { storedLocale, translate, useI18n } from '../i18n';
 import { deviceAuthRetrySec, healthRetrySec, INITIAL_HISTORY, navigateAction, popRoute, pushRoute } from '../routes';
 import { useConfirm } from './confirm';
+import { loadScene } from '../views/scene_loading';
 import { useToasts } from './toasts';
 import type { PlacedCharacter, StateSnapshot } from './types';
 
@@ -564,9 +565,9 @@ export function StoreProvider(props: { children?: ComponentChildren }) {
               body: translate(language, 'scene.deepLinkBody', { count }),
               confirmLabel: translate(language, 'scene.deepLinkConfirm'),
             });
-            // Loading a scene onto the screen belongs to the scenes view; until it plugs in the
-            // page opens that view with the scene's link.
-            if (yes) navigate('onscreen');
+            if (!yes) return;
+            await loadScene(slug, scene ?? {}, { app: live.current.app, getDetail, api, refreshState }, language, toasts);
+            navigate('onscreen');
           }, failed);
         } else {
           getDetail(slug).then(setDetail, failed);
