@@ -99,6 +99,35 @@ test('a break reminder shows its texts over the character, takes the mouse as "u
   expect((await lastRects(page)).some((rect) => rect.id === 'ui:break')).toBe(false);
 });
 
+for (const { reducedMotion, bursts } of [
+  { reducedMotion: 'no-preference' as const, bursts: 1 },
+  { reducedMotion: 'reduce' as const, bursts: 0 },
+]) {
+  test(`a reminder answered "done" bursts unless motion is reduced (${reducedMotion})`, async ({ openPage, page }) => {
+    await page.emulateMedia({ reducedMotion });
+    await openStage(openPage, page);
+    await page.evaluate(() =>
+      window.__TUMBLEBY_FAKE__.emit('tumbleby://break-reminder', {
+        id: 'break:water',
+        kind: 'water',
+        title: 'Water break',
+        text: 'Water',
+        emoji: '💧',
+        okLabel: 'Drank it',
+        snoozeLabel: 'Later',
+        closeLabel: 'Close',
+        snoozeMin: 10,
+        dismissSec: 0,
+        sound: false,
+        overlayId: 'c1',
+      }),
+    );
+    await page.locator('#stage .tip.break button.ok').click();
+    await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.callsOf('reminder_action').length)).toBe(1);
+    await expect(page.locator('#stage .burst')).toHaveCount(bursts);
+  });
+}
+
 test('snoozing a reminder offers four chips and sends the chosen minutes; the next queued reminder opens after it', async ({
   openPage,
   page,
