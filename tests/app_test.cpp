@@ -367,6 +367,15 @@ TEST(Settings, RejectedPatchesAnswerTheirTextAndChangeNothing) {
     }
 }
 
+TEST(Settings, ArgumentsNestedTooDeepAreRefusedForWhatTheyAre) {
+    const TempDir dir;
+    Value deep = Value::array();
+    for (int i = 0; i < 200; ++i) deep = Value::array({deep});
+    const HarnessRun run = run_harness(dir.path(), {invoke("set_settings", {{"patch", {{"theme", deep}}}}), quit()});
+    EXPECT_EQ(run.reply("set_settings").value("error", ""),
+              "invalid args `patch` for command `set_settings`: recursion limit exceeded");
+}
+
 TEST(Settings, TheApiBaseIsStoredAsTheParserWroteTheCheckedUrl) {
     const TempDir dir;
     const HarnessRun run = run_harness(dir.path(), {invoke("set_settings", {{"patch", {{"apiBaseUrl", "HTTPS://API.tumbleby.APP:443/"}}}}), quit()});
