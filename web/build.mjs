@@ -34,6 +34,18 @@ await build({
   define: { __TUMBLEBY_DEVELOPMENT__: String(development) },
 });
 
+// The library's first-paint script: a classic script that blocks the first paint, not a module.
+await build({
+  entryPoints: { library_look: path.join(here, 'src/library/look/first_paint.ts') },
+  outdir: out,
+  bundle: true,
+  format: 'iife',
+  target: 'es2022',
+  minify: true,
+  legalComments: 'none',
+  logLevel: 'warning',
+});
+
 for (const page of ['index.html', 'stage.html']) {
   await cp(path.join(here, page), path.join(out, page));
 }

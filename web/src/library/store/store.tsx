@@ -1,7 +1,7 @@
 // The one shared store of the library page: the native state, flags, reachability of the web
 // service, the anonymous sign-in, routing and the asset operations every view uses.
 import { createContext, type ComponentChildren } from 'preact';
-import { useCallback, useContext, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { EVENTS } from '../../bridge/events';
 import { DEFAULT_FLAGS } from '../../shared/flags';
 import type { Language } from '../../shared/language';
@@ -20,6 +20,7 @@ import type { AssetDetail, AssetSummary, GifItem, OverlaySource } from '../catal
 import { storedLocale, translate, useI18n } from '../i18n';
 import { deviceAuthRetrySec, healthRetrySec, INITIAL_HISTORY, navigateAction, popRoute, pushRoute } from '../routes';
 import { useConfirm } from './confirm';
+import { applyTheme, storeTheme } from '../look/document_look';
 import { loadScene } from '../views/scene_loading';
 import { useToasts } from './toasts';
 import type { PlacedCharacter, StateSnapshot } from './types';
@@ -350,10 +351,13 @@ export function StoreProvider(props: { children?: ComponentChildren }) {
   );
 
   // Theme.
-  const theme = app?.settings?.theme ?? 'system';
-  useEffect(() => {
-    if (theme === 'system') document.documentElement.removeAttribute('data-theme');
-    else document.documentElement.setAttribute('data-theme', theme);
+  // Until the native state arrives the page keeps the theme it painted first with.
+  const theme = app?.settings?.theme;
+  useLayoutEffect(() => {
+    if (theme === undefined) return;
+    const chosen = theme === 'light' || theme === 'dark' ? theme : 'system';
+    applyTheme(chosen);
+    storeTheme(chosen);
   }, [theme]);
 
   const navigate = useCallback((route: string) => {
