@@ -52,7 +52,7 @@ NamedThread spawn_named_thread(std::string name, std::function<void()> body) {
 
 std::string_view current_thread_name() { return this_thread_name; }
 
-Status run_on_thread_with_stack(std::size_t stack_bytes, const std::function<void()>& body) {
+Status run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> body) {
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0) return make_error("unable to create thread attributes");
     const std::string failure = fmt::format("unable to create thread with {}MiB stack", stack_bytes >> 20);
@@ -62,10 +62,10 @@ Status run_on_thread_with_stack(std::size_t stack_bytes, const std::function<voi
         made = pthread_create(
             &thread, &attributes,
             [](void* raw) -> void* {
-                (*static_cast<const std::function<void()>*>(raw))();
+                (*static_cast<std::function<void()>*>(raw))();
                 return nullptr;
             },
-            const_cast<std::function<void()>*>(&body));
+            &body);
     }
     pthread_attr_destroy(&attributes);
     if (made != 0) return make_error(failure);

@@ -18,10 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The read protocol shared by every store file.
-// A file that is there but cannot be read is not a missing one: the run goes on with the
-// defaults, and the writer is told never to write over the file, which may hold all the user
-// had (for install.json, the id that names the stored credential).
+// The read protocol shared by every store file. A file that is there but cannot be read is not
+// a missing one: the run goes on with the defaults, and the writer is told never to write over
+// the file, which may hold all the user had (for install.json, the id that names the stored
+// credential).
 template <typename T>
 json::FileRead<T> read_store(LoadedState& state, StoreKey key, T defaults = T{}) {
     const fs::path path = state.data_dir / file_name(key);
