@@ -1,1 +1,1 @@
-tumbleby_benchmark(store_bench SOURCES store_bench.cpp DEPS tumbleby_store tumbleby_snapshot)
+tumbleby_benchmark(store_bench SOURCES store_bench.cpp DEPS tumbleby_store tumbleby_core)

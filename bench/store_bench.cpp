@@ -1,7 +1,7 @@
 // What the store pipeline costs on the paths that run often: a save request from a command or
 // the tick loop, the text of a store file, a whole save, and the state snapshot's text.
 #include "base/json/json.h"
-#include "snapshot/snapshot.h"
+#include "core/snapshot.h"
 #include "store/records.h"
 #include "store/save_requests.h"
 #include "store/store_writer.h"
@@ -68,19 +68,17 @@ BENCHMARK(BM_SaveOverlays)->Unit(benchmark::kMicrosecond);
 
 void BM_StateSnapshotText(benchmark::State& state) {
     const PersistentRecords r = typical_records();
-    const std::vector<DisplayEntry> displays{{"display-1", "Built-in", true, {0, 25, 1440, 875}, 1.0}};
-    const std::vector<std::string> none;
-    const std::vector<Announcement> announcements;
-    const UpdateState update;
+    CoreState program;
+    program.overlays = r.overlays;
+    program.settings = r.settings;
+    program.account = r.account;
+    program.install = r.install;
+    program.reminders = r.reminders;
+    program.displays.push_back(DisplayInfo{});
     const std::string version = "0.3.16";
-    LocalTime now;
     for (auto _ : state) {
-        StateSnapshot snapshot = build_state_snapshot(SnapshotSource{
-            r.overlays.mode, false, false, r.overlays.overlays, r.settings, displays, r.account, 1, r.install,
-            version, false, none, update, r.reminders, announcements, none, none,
-            [](const CustomReminder&) { return std::optional<WallTime>(); },
-            [](std::string_view) { return std::uint32_t{30}; }, now});
-        withhold_token_for_event(snapshot);
+        StateSnapshot snapshot = build_state_snapshot(program, version, "2026-01-01");
+        snapshot.account.token.reset();
         benchmark::DoNotOptimize(write_state_snapshot(snapshot));
     }
 }

@@ -15,3 +15,13 @@ set(TUMBLEBY_UPDATER_PUBKEY "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk
 if(NOT TUMBLEBY_UPDATER_PUBKEY MATCHES "^[A-Za-z0-9+/]+=*$")
   message(FATAL_ERROR "TUMBLEBY_UPDATER_PUBKEY must be base64 of a minisign public key file")
 endif()
+
+# A development build serves the development content policy and lets the library page fall back
+# to a service on loopback over plain http; a release build has neither.
+option(TUMBLEBY_DEVELOPMENT_BUILD "Build for development against a local service" OFF)
+if(TUMBLEBY_DEVELOPMENT_BUILD)
+  add_compile_definitions(TUMBLEBY_DEVELOPMENT_BUILD)
+  set(TUMBLEBY_WEB_BUILD_KIND --development)
+else()
+  set(TUMBLEBY_WEB_BUILD_KIND --release)
+endif()

@@ -14,6 +14,9 @@
 #include "app/setup.h"
 #include "core/analytics.h"
 #include "core/run_events.h"
+#include "features/flags.h"
+#include "platform/fake/awareness.h"
+#include "stage/host.h"
 #include "support/online_fixture.h"
 #include "support/setup_program.h"
 
@@ -322,6 +325,33 @@ TEST(StartupNetworkTask, SetupStartsItAndTheExitUploadsTheSessionsEvents) {
     for (const auto& event : body["events"]) names.push_back(event["name"]);
     EXPECT_EQ(names, (std::vector<std::string>{"app_installed", "app_opened", "session_start", "session_end"}));
     EXPECT_EQ(Value::parse(test_support::read_text(program.dir.path() / "analytics-queue.json")), Value::array());
+}
+
+// The housekeeping loop's uploads and flag refreshes wait on the service, up to their time-out.
+// Held there, they must not keep a command from running.
+TEST(HousekeepingNetworkJobs, HeldRequestsAtTheServiceDoNotDelayACommand) {
+    Upload f;
+    platform::fake::FakeDesktop desktop;
+    auto host = stage::install_stage_host(f.app, desktop.awareness());
+    host->jobs.flush_analytics = analytics::flush_analytics;
+    host->jobs.refresh_flags = features::refresh_flags;
+    f.service->add_route({{"path", "/api/v1/flags"}, {"hold", true}});
+    f.service->add_route({{"path", std::string(kEvents)}, {"hold", true}});
+    f.track(2);
+
+    f.clock.advance(3600s);
+    for (int pass = 0; pass < 30; ++pass) host->tick_pass();
+    ASSERT_EQ(f.service->wait_for("/api/v1/flags"), 1);
+    ASSERT_EQ(f.service->wait_for(kEvents), 1);
+
+    // A command's task, on the task pool.
+    auto command = f.runtime.spawn([] { return 7; });
+    // Well inside the requests' own 8 s time-out, after which they would free the pool anyway.
+    const bool ran = command.wait_for(4s) == std::future_status::ready;
+    f.service->release();
+    EXPECT_TRUE(ran) << "the command waited behind the held requests";
+    EXPECT_TRUE(f.app.wait_idle(20s));
+    f.runtime.shutdown();
 }
 
 }  // namespace

@@ -321,7 +321,7 @@ TEST(Settings, ValuesAreCheckedClampedAndRoundedAsTheyAreApplied) {
     }
 }
 
-TEST(Settings, RejectedPatchesAnswerTheirTextAndKeepWhatWasAppliedBefore) {
+TEST(Settings, RejectedPatchesAnswerTheirTextAndChangeNothing) {
     struct Case {
         Value patch;
         std::string error;
@@ -343,12 +343,24 @@ TEST(Settings, RejectedPatchesAnswerTheirTextAndKeepWhatWasAppliedBefore) {
     for (const auto& c : cases) {
         const TempDir dir;
         Value patch = c.patch;
-        patch["theme"] = "light";  // applied before the failing field
-        const HarnessRun run = run_harness(dir.path(), {invoke("set_settings", {{"patch", patch}}), invoke("get_state"), quit()});
+        patch["theme"] = "light";  // a field before the failing one, and one after it
+        patch["shortcuts"] = {{"toggleMode", "Ctrl+Alt+J"}};
+        const HarnessRun run = run_harness(dir.path(), {invoke("get_state"), invoke("set_settings", {{"patch", patch}}), invoke("get_state"), quit()});
         EXPECT_EQ(run.reply("set_settings").value("error", ""), c.error) << c.patch.dump();
-        EXPECT_EQ(run.reply("get_state")["value"]["settings"]["theme"], "light") << c.patch.dump();
-        EXPECT_EQ(run.reply("get_state")["value"]["settings"]["apiBaseUrl"], "https://api.tumbleby.app");
+        const auto states = run.replies("get_state");
+        ASSERT_EQ(states.size(), 2u);
+        EXPECT_NE(states[0]["value"]["settings"]["theme"], "light");
+        EXPECT_EQ(states[1]["value"]["settings"], states[0]["value"]["settings"]) << c.patch.dump();
     }
+}
+
+TEST(Settings, ArgumentsNestedTooDeepAreRefusedForWhatTheyAre) {
+    const TempDir dir;
+    Value deep = Value::array();
+    for (int i = 0; i < 200; ++i) deep = Value::array({deep});
+    const HarnessRun run = run_harness(dir.path(), {invoke("set_settings", {{"patch", {{"theme", deep}}}}), quit()});
+    EXPECT_EQ(run.reply("set_settings").value("error", ""),
+              "invalid args `patch` for command `set_settings`: recursion limit exceeded");
 }
 
 TEST(Settings, TheApiBaseIsStoredAsTheParserWroteTheCheckedUrl) {

@@ -1,7 +1,10 @@
 // Importing media into the library folder and the library commands, on a fresh data
 // directory with a fake clock.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -218,6 +221,27 @@ TEST(ImportFile, MissingFoldersLimitsAndGivenNames) {
     EXPECT_EQ(hostile->name, "../../outside");
     EXPECT_EQ(fs::path(hostile->path).parent_path(), f.library()) << "a name never chooses the stored path";
     EXPECT_EQ(hostile->created_at, "2026-01-01T00:00:00.000Z") << hostile->created_at;
+}
+
+// A copy that cannot be written whole (here the file size limit stands in for a full disk)
+// leaves nothing behind in the library folder.
+TEST(ImportFile, AFailedCopyLeavesNoFileBehind) {
+    Fixture f;
+    const fs::path picked = f.file("big.gif", gif(1, 1) + std::string(200'000, 'x'));
+    fs::create_directories(f.library());
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto imported = import_local_file(f.core(), f.clock, picked.string(), std::nullopt);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous_handler);
+
+    ASSERT_FALSE(imported);
+    EXPECT_TRUE(fs::is_empty(f.library()));
+    EXPECT_TRUE(f.core().lock_state()->library.empty());
 }
 
 TEST(ImportFile, NetworkPathsAreRefused) {

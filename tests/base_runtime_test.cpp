@@ -28,6 +28,24 @@ struct FakeRuntime {
     Runtime runtime{clock, RuntimeOptions{2, 4}};
 };
 
+TEST(ThreadWithStack, RunsTheBodyOnTheGivenStackOrSaysWhyNot) {
+    struct Case {
+        std::size_t stack_bytes;
+        std::optional<std::string> error;
+    };
+    const Case cases[] = {
+        {std::size_t{8} << 20, std::nullopt},
+        // No machine maps a stack of a petabyte.
+        {std::size_t{1} << 50, "unable to create thread with 1073741824MiB stack"},
+    };
+    for (const Case& c : cases) {
+        bool ran = false;
+        const Status made = run_on_thread_with_stack(c.stack_bytes, [&] { ran = true; });
+        EXPECT_EQ(made ? std::nullopt : std::optional(made.error()), c.error);
+        EXPECT_EQ(ran, !c.error);
+    }
+}
+
 }  // namespace
 
 TEST(RuntimeTimers, FakeClockFiresTimersInTheMovingThreadInDeadlineOrder) {

@@ -76,6 +76,25 @@ TEST(AppConfig, DevelopmentPolicyDiffersOnlyWhereItMayReachTheDevelopmentServer)
     EXPECT_EQ(config().exempt_directives, std::vector<std::string>{"style-src"});
 }
 
+// The stage shows characters from our own pages, the media folders and inline data only; a
+// drawing that slipped something past the sanitiser still cannot reach the web.
+TEST(AppConfig, StagePageLoadsNoImageOrMediaFromTheWeb) {
+    const auto policies = page_policies(config());
+    ASSERT_EQ(policies.size(), 1u);
+    EXPECT_EQ(policies[0].first, "/stage.html");
+    auto stage = directives(policies[0].second);
+    auto common = directives(build_policy(config()));
+    EXPECT_EQ(stage["img-src"], "'self' asset: data: blob:");
+    EXPECT_EQ(stage["media-src"], "'self' asset: data: blob:");
+    stage.erase("img-src"), stage.erase("media-src"), common.erase("img-src"), common.erase("media-src");
+    EXPECT_EQ(stage, common);
+
+    platform::PolicyHeaders headers{"common", {{"/stage.html", "stage"}}};
+    EXPECT_EQ(headers.for_path("/stage.html"), "stage");
+    EXPECT_EQ(headers.for_path("/index.html"), "common");
+    EXPECT_EQ(headers.for_path("/stage.html/"), "common");
+}
+
 TEST(AppConfig, FileScopeIsTheCacheAndLibraryFolders) {
     const auto folders = file_scope_folders(config(), "/home/u/.local/share/app.tumbleby.desktop");
     ASSERT_EQ(folders.size(), 2u);

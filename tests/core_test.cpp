@@ -209,6 +209,50 @@ TEST(LibraryWindow, ADestroyedWindowMakesTheNextPageWaitAgain) {
     on_library_window_event(f.app, {platform::WindowEventKind::destroyed, "stage-0-normal"});
 }
 
+// While the page reloads, or after its web process ended, nobody listens: what is sent then
+// waits for the next page, and a readiness delay started for the old page does not count.
+TEST(LibraryWindow, EventsSentWhileThePageIsGoneWaitForTheNextPage) {
+    using platform::WindowEventKind;
+    for (const WindowEventKind gone : {WindowEventKind::load_started, WindowEventKind::web_process_ended}) {
+        Fixture f;
+        open_library_window(f.app);
+        on_library_window_event(f.app, {WindowEventKind::load_finished, "library"});
+        on_library_state_requested(f.app);
+        f.clock.advance(400ms);
+        f.app.wait_idle(5s);
+        ASSERT_TRUE(core_state(f.app).lock_state()->library_ready);
+
+        on_library_state_requested(f.app);  // ready already: starts nothing
+        on_library_window_event(f.app, {platform::WindowEventKind::load_finished, "library"});  // 1.5 s from now
+        f.clock.advance(1000ms);
+        on_library_window_event(f.app, {gone, "library"});
+        emit_to_library(f.app, "tumbleby://deep-link", R"({"kind":"add","slug":"a"})");
+        emit_to_library_if_ready(f.app, "tumbleby://pals-message", "{}");
+        f.clock.advance(1000ms);  // the old page's delay has run out
+        EXPECT_TRUE(f.library_events().empty());
+
+        if (gone == WindowEventKind::web_process_ended) {
+            const auto changes = f.platform.fake_windows_ref().changes();
+            EXPECT_EQ(std::count_if(changes.begin(), changes.end(), [](const auto& c) { return c.what == "reload"; }), 1);
+        }
+        on_library_state_requested(f.app);  // the new page asks for its state
+        f.clock.advance(400ms);
+        const auto events = f.library_events();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].name, "tumbleby://deep-link");
+    }
+}
+
+TEST(LibraryWindow, APageWhoseProcessEndsBeforeItLoadsIsNotReloadedInALoop) {
+    Fixture f;
+    open_library_window(f.app);
+    on_library_window_event(f.app, {platform::WindowEventKind::load_finished, "library"});
+    on_library_window_event(f.app, {platform::WindowEventKind::web_process_ended, "library"});
+    on_library_window_event(f.app, {platform::WindowEventKind::web_process_ended, "library"});
+    const auto changes = f.platform.fake_windows_ref().changes();
+    EXPECT_EQ(std::count_if(changes.begin(), changes.end(), [](const auto& c) { return c.what == "reload"; }), 1);
+}
+
 TEST(Analytics, EventsAreCutCleanedAndBoundedAndOffMeansNothingIsRecorded) {
     Fixture f;
     Value props = Value::object();

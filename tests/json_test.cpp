@@ -521,8 +521,11 @@ TEST_F(JsonFileTest, TellsDecodedMissingAndBrokenApart) {
     EXPECT_EQ(broken.error->path, "list[0].id");
     EXPECT_EQ(broken.error->message, "invalid type: integer `5`, expected a string");
 
+    // There, but no file that can be read: not a missing one.
     auto directory = json::read_file<Sample>(dir, defaults);
-    EXPECT_EQ(directory.state, json::FileState::missing);
+    EXPECT_EQ(directory.state, json::FileState::unreadable);
+    EXPECT_EQ(directory.record.label, "defaults");
+    EXPECT_NE(directory.read_error.find("Is a directory"), std::string::npos) << directory.read_error;
 }
 
 TEST_F(JsonFileTest, ReplacesAFileThroughItsTemporaryName) {

@@ -36,11 +36,13 @@ TEST(NetAddresses, RestrictedRanges) {
         {"172.32.0.0", false},        {"192.0.2.7", true},         {"192.0.3.1", false},
         {"192.168.0.1", true},        {"192.169.0.1", false},      {"198.51.100.7", true},
         {"203.0.113.9", true},        {"223.255.255.255", false},  {"224.0.0.1", true},
-        {"239.255.255.255", true},    {"240.0.0.1", false},        {"255.255.255.254", false},
-        {"255.255.255.255", true},
+        {"239.255.255.255", true},    {"240.0.0.1", true},         {"255.255.255.254", true},
+        {"255.255.255.255", true},    {"198.17.255.255", false},   {"198.18.0.1", true},
+        {"198.19.255.255", true},     {"198.20.0.0", false},       {"::ffff:198.18.0.1", true},
+        {"::ffff:240.0.0.1", true},
         {"::", true},                 {"::1", true},               {"[fd00::1]", true},
         {"fc00::1", true},            {"fe80::1", true},           {"febf::1", true},
-        {"fec0::1", false},           {"ff02::1", true},           {"2001:db8::1", false},
+        {"fec0::1", true},            {"feff::1", true},           {"ff02::1", true},           {"2001:db8::1", false},
         {"2606:4700::1111", false},
         // IPv4 carried inside IPv6 is judged by the IPv4 list, the shared and multicast
         // ranges included: a connection to it reaches that IPv4 host.

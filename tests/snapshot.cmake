@@ -1,1 +1,1 @@
-tumbleby_test(snapshot_test SOURCES snapshot_test.cpp DEPS tumbleby_snapshot)
+tumbleby_test(snapshot_test SOURCES snapshot_test.cpp DEPS tumbleby_core)

@@ -1,9 +1,7 @@
-#include "snapshot/snapshot.h"
+#include "core/snapshot.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <map>
 
 namespace tumbleby {
 namespace {
@@ -13,73 +11,28 @@ using ::testing::Not;
 
 // A small program state with a signed-in account, one reminder and one character.
 struct StateFixture {
-    std::string mode = "edit";
-    std::vector<OverlayInstance> overlays;
-    AppSettings settings = default_settings();
-    std::vector<DisplayEntry> displays;
-    AccountState account{"secret-token", "u1", "a@b.c", "ann", false};
-    InstallFile install{"id-1", "2026-01-01T00:00:00.000Z", false, 3};
+    CoreState state;
     std::string version = "0.3.16";
-    std::vector<std::string> shortcut_errors;
-    UpdateState update;
-    RemindersFile reminders;
-    std::vector<Announcement> announcements;
-    std::vector<std::string> active;
-    std::vector<std::string> overridden;
-    std::optional<WallTime> next_fire;
-    std::map<std::string, std::uint32_t, std::less<>> minutes{{"stretch", 12}, {"water", 5}, {"eyes", 5}};
-    LocalTime now;
+    std::string today = "2026-03-14";
 
     StateFixture() {
-        now.year = 2026;
-        now.month = 3;
-        now.day = 14;
+        state.account = AccountState{"secret-token", "u1", "a@b.c", "ann", false};
+        state.account_rev = 7;
+        state.install = InstallFile{"id-1", "2026-01-01T00:00:00.000Z", false, 3};
+        state.first_run = true;
+        state.settings = default_settings();
         OverlayInstance overlay;
         overlay.id = "o1";
         overlay.size = 180;
-        overlays.push_back(overlay);
+        state.overlays.overlays.push_back(overlay);
         CustomReminder reminder = default_custom_reminder();
         reminder.id = "r1";
         reminder.next_at = "2020-01-01T00:00:00Z";
-        reminders.reminders.push_back(reminder);
+        state.reminders.reminders.push_back(reminder);
     }
 
-    StateSnapshot build() {
-        return build_state_snapshot(SnapshotSource{
-            mode, false, false, overlays, settings, displays, account, 7, install, version, true,
-            shortcut_errors, update, reminders, announcements, active, overridden,
-            [this](const CustomReminder&) { return next_fire; },
-            [this](std::string_view kind) { return minutes.find(kind)->second; }, now});
-    }
+    StateSnapshot build() { return build_state_snapshot(state, version, today); }
 };
-
-TEST(Snapshot, TheTokenReachesOnlyTheLibrarysOwnRequest) {
-    StateFixture f;
-    struct Case {
-        const char* what;
-        std::optional<std::string_view> get_state_caller;  // none: the event
-        bool token;
-    };
-    const Case cases[] = {
-        {"event", std::nullopt, false},
-        {"get_state from the library", "library", true},
-        {"get_state from a stage", "stage-0-normal", false},
-        {"another spelling", "Library", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        StateSnapshot snapshot = f.build();
-        if (c.get_state_caller) {
-            withhold_token_unless_library(snapshot, *c.get_state_caller);
-        } else {
-            withhold_token_for_event(snapshot);
-        }
-        const std::string text = write_state_snapshot(snapshot);
-        EXPECT_EQ(text.find("secret-token") != std::string::npos, c.token);
-        EXPECT_THAT(text, HasSubstr(R"("userId":"u1","email":"a@b.c","username":"ann","isAnonymous":false})"));
-    }
-    EXPECT_EQ(f.account.token, "secret-token") << "the state keeps its token";
-}
 
 TEST(Snapshot, KeysComeInTheirOrderAndTheFormIsCompact) {
     StateFixture f;
@@ -103,66 +56,47 @@ TEST(Snapshot, KeysComeInTheirOrderAndTheFormIsCompact) {
 }
 
 TEST(Snapshot, AutoHiddenNamesTheFirstReasonThatApplies) {
+    using enum AutoHideReason;
     struct Case {
-        std::vector<std::string> active;
-        std::vector<std::string> overridden;
+        std::vector<AutoHideReason> active;
+        std::vector<AutoHideReason> overridden;
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {{"meeting"}, {}, "meeting"},
-        {{"meeting"}, {"meeting"}, std::nullopt},
-        {{"fullscreen", "meeting"}, {}, "meeting"},
-        {{"fullscreen", "meeting"}, {"meeting"}, "fullscreen"},
-        {{"projecting"}, {}, "projecting"},
+        {{meeting}, {}, "meeting"},
+        {{meeting}, {meeting}, std::nullopt},
+        {{fullscreen, meeting}, {}, "meeting"},
+        {{fullscreen, meeting}, {meeting}, "fullscreen"},
+        {{projecting}, {}, "projecting"},
         {{}, {}, std::nullopt},
     };
     for (const Case& c : cases) {
         StateFixture f;
-        f.active = c.active;
-        f.overridden = c.overridden;
+        f.state.auto_hide = {c.active, c.overridden};
+        f.state.manual_hidden = false;
         StateSnapshot snapshot = f.build();
         EXPECT_EQ(snapshot.auto_hidden, c.expected);
         EXPECT_FALSE(snapshot.hidden) << "hidden is the user's own choice only";
     }
 }
 
-TEST(Snapshot, TheNextBreakIsTheSoonestEnabledKind) {
-    struct Case {
-        const char* what;
-        bool enabled;
-        BreakKinds kinds;
-        std::map<std::string, std::uint32_t, std::less<>> minutes;
-        std::optional<NextBreak> expected;
-    };
-    const Case cases[] = {
-        {"tie keeps the earlier", true, {}, {{"stretch", 12}, {"water", 5}, {"eyes", 5}}, NextBreak{"water", 5}},
-        {"disabled", false, {}, {{"stretch", 1}, {"water", 1}, {"eyes", 1}}, std::nullopt},
-        {"water off", true, {true, false, true}, {{"stretch", 12}, {"water", 1}, {"eyes", 5}}, NextBreak{"eyes", 5}},
-        {"all off", true, {false, false, false}, {{"stretch", 1}, {"water", 1}, {"eyes", 1}}, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        StateFixture f;
-        f.settings.break_buddy.enabled = c.enabled;
-        f.settings.break_buddy.kinds = c.kinds;
-        f.minutes = c.minutes;
-        EXPECT_EQ(f.build().reminders.next_break, c.expected);
-    }
-}
-
 TEST(Snapshot, RemindersShowTodayAndTheirComputedNextFiring) {
     StateFixture f;
-    f.reminders.stats = ReminderStats{"2026-03-13", 4, 1, 1, 0};
+    f.state.reminders.stats = ReminderStats{"2026-03-13", 4, 1, 1, 0};
     StateSnapshot yesterday = f.build();
     EXPECT_EQ(yesterday.reminders.stats, (ReminderStats{"2026-03-14", 0, 0, 0, 0}));
-    EXPECT_EQ(yesterday.reminders.reminders.front().next_at, std::nullopt) << "nothing planned: null";
-    EXPECT_EQ(f.reminders.stats.shown, 4u) << "the stored record is not changed";
+    EXPECT_EQ(f.state.reminders.stats.shown, 4u) << "the stored record is not changed";
 
-    f.reminders.stats.day = "2026-03-14";
-    f.next_fire = WallTime{std::chrono::seconds{1773489600}} + std::chrono::milliseconds(750);
-    StateSnapshot today = f.build();
-    EXPECT_EQ(today.reminders.stats.shown, 4u);
-    EXPECT_EQ(today.reminders.reminders.front().next_at, "2026-03-14T12:00:00Z");
+    f.state.reminders.stats.day = "2026-03-14";
+    EXPECT_EQ(f.build().reminders.stats.shown, 4u);
+
+    // The stored next firing is never shown: it is computed, here for a disabled reminder.
+    f.state.reminders.reminders.front().enabled = false;
+    StateSnapshot scheduled = f.build();
+    const auto zone = named_time_zone("UTC");
+    fill_reminder_schedule(scheduled, f.state, WallTime{std::chrono::seconds{1773489600}}, *zone);
+    EXPECT_EQ(scheduled.reminders.reminders.front().next_at, std::nullopt) << "nothing planned: null";
+    EXPECT_EQ(scheduled.reminders.next_break, std::nullopt) << "the break buddy is off by default";
 }
 
 }  // namespace

@@ -10,6 +10,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 namespace tumbleby::store {
 namespace {
 
@@ -186,6 +191,57 @@ TEST(Loading, AFolderThatCannotBeMadeIsNoError) {
     LoadedState state = f.load();
     EXPECT_EQ(f.log, "");
     EXPECT_TRUE(fs::is_directory(f.dir / "library"));
+}
+
+// A store file that is there but cannot be read is no missing file: the run goes on with the
+// defaults and never writes over it, so whatever it holds is still there once it can be read.
+// Permission bits do not stop root, so the load runs in a child process under an unprivileged
+// user that may write the folder but not read the file (as after a restore by another user).
+TEST(Loading, AnUnreadableStoreIsLeftAsItIsAndItsDefaultsUsed) {
+    struct Case {
+        const char* file;
+        StoreKey key;
+        StoreKey also_held;  // the key itself when nothing else is held
+    };
+    const Case cases[] = {
+        {"settings.json", StoreKey::settings, StoreKey::settings},
+        {"overlays.json", StoreKey::overlays, StoreKey::overlays},
+        // The account's credential is filed under the install id it cannot know.
+        {"install.json", StoreKey::install, StoreKey::account},
+    };
+    constexpr uid_t kNobody = 65534;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        LoadFixture f;
+        const std::string original = std::string(R"({"not":"to be replaced","file":")") + c.file + "\"}";
+        f.file(c.file, original);
+        f.file("account.json", R"({"userId":"u-1","email":null,"username":null,"isAnonymous":false})");
+        fs::permissions(f.temp.path(), fs::perms::owner_all | fs::perms::others_exec);
+        fs::permissions(f.dir / c.file, fs::perms::owner_read | fs::perms::owner_write);
+        if (::getuid() == 0) {
+            ASSERT_EQ(::chown(f.dir.c_str(), kNobody, kNobody), 0);
+        }
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::getuid() == 0 && (::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0)) ::_exit(10);
+            LoadedState state = init_storage(f.dir, "1.2.3", f.clock, &f.credentials);
+            if (state.unreadable != std::vector{c.key}) ::_exit(11);
+            if (state.records.settings.locale != default_settings().locale) ::_exit(12);
+            GuardedRecords records(state.records);
+            state.writer->flush_all(records);
+            if (!state.writer->held(c.also_held)) ::_exit(13);
+            // Every other store was written as usual.
+            if (c.key != StoreKey::reminders && !fs::exists(f.dir / "reminders.json")) ::_exit(14);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(read_text(f.dir / c.file), original);
+    }
 }
 
 TEST(Loading, MigratesOnceFromTheOlderFolder) {

@@ -1,6 +1,6 @@
 // Builds the pages into one folder: the two HTML pages, their script bundles, the style
 // sheet and the seed catalogue with its sprites. The native build embeds that folder.
-//   node build.mjs [--out DIR]
+//   node build.mjs [--out DIR] [--development]
 import { build } from 'esbuild';
 import { cp, mkdir, rm, readdir } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
@@ -9,6 +9,7 @@ import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const outFlag = process.argv.indexOf('--out');
+const development = process.argv.includes('--development');
 const out = path.resolve(outFlag >= 0 ? process.argv[outFlag + 1] : path.join(here, 'dist'));
 
 await rm(out, { recursive: true, force: true });
@@ -28,6 +29,20 @@ await build({
   legalComments: 'none',
   jsx: 'automatic',
   jsxImportSource: 'preact',
+  logLevel: 'warning',
+  // Folded at build time, so a release bundle holds no development-only address.
+  define: { __TUMBLEBY_DEVELOPMENT__: String(development) },
+});
+
+// The library's first-paint script: a classic script that blocks the first paint, not a module.
+await build({
+  entryPoints: { library_look: path.join(here, 'src/library/look/first_paint.ts') },
+  outdir: out,
+  bundle: true,
+  format: 'iife',
+  target: 'es2022',
+  minify: true,
+  legalComments: 'none',
   logLevel: 'warning',
 });
 

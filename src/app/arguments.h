@@ -20,6 +20,7 @@ public:
     template <typename T>
     Result<T> required(std::string_view key) const {
         if (bytes) return make_error(bytes_text(key));
+        if (unreadable) return make_error(unreadable_text(key));
         return json::read_argument<T>(object, command, key);
     }
 
@@ -27,14 +28,19 @@ public:
     template <typename T>
     Result<std::optional<T>> optional(std::string_view key) const {
         if (bytes) return std::optional<T>{};
+        if (unreadable) return make_error(unreadable_text(key));
         return json::read_argument<std::optional<T>>(object, command, key);
     }
 
 private:
     std::string bytes_text(std::string_view key) const;
+    std::string unreadable_text(std::string_view key) const;
 
     std::string command;
     bool bytes = false;
+    // Why the argument text did not read (nested too deep, say): every key then fails with
+    // it rather than looking absent.
+    std::optional<std::string> unreadable;
     json::Value object;
 };
 

@@ -19,6 +19,7 @@
 #include "app/entry.h"
 #include "app/setup.h"
 #include "base/log.h"
+#include "base/named_thread.h"
 #include "base/runtime.h"
 #include "config/app_config.h"
 #include "core/deep_links.h"
@@ -42,24 +43,11 @@ constexpr size_t kConfigStackBytes = 8 * 1024 * 1024;
 
 // The configuration is built on a thread of its own with an 8 MiB stack.
 Result<config::AppConfig> build_config_on_big_stack() {
-    struct Job {
-        std::optional<Result<config::AppConfig>> result;
-    } job;
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, kConfigStackBytes);
-    pthread_t thread;
-    const int started = pthread_create(
-        &thread, &attributes,
-        [](void* raw) -> void* {
-            static_cast<Job*>(raw)->result = config::build_app_config();
-            return nullptr;
-        },
-        &job);
-    pthread_attr_destroy(&attributes);
-    if (started != 0) return make_error("could not start the configuration thread");
-    pthread_join(thread, nullptr);
-    return std::move(*job.result);
+    std::optional<Result<config::AppConfig>> result;
+    if (auto ran = run_on_thread_with_stack(kConfigStackBytes, [&result] { result = config::build_app_config(); }); !ran) {
+        return make_error(ran.error());
+    }
+    return std::move(*result);
 }
 
 // SIGTERM (a desktop logout) and SIGINT (Ctrl+C) end the program the way the tray's Quit
@@ -120,7 +108,7 @@ int run(std::span<const char* const> raw_args) {
 
     auto config = build_config_on_big_stack();
     if (!config) {
-        log("configuration: {}", config.error());
+        log("{}", config.error());
         return 1;
     }
     auto data_dir = store::data_directory(store::process_environment());
@@ -133,6 +121,7 @@ int run(std::span<const char* const> raw_args) {
     settings.app_scheme = config->app_scheme;
     settings.asset_scheme = config->asset_scheme;
     settings.content_policy = config::build_policy(*config);
+    settings.page_policies = config::page_policies(*config);
     settings.grants = config->grants;
     settings.asset_scope = platform::AssetScope(config::file_scope_folders(*config, *data_dir));
     settings.website_data_dir = *data_dir / "webview";

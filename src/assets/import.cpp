@@ -181,7 +181,12 @@ Result<LocalAsset> import_local_file(Core& core, const Clock& clock, const std::
     auto dir = make_library_dir(core.data_dir());
     if (!dir) return std::move(dir).take_error();
     const fs::path stored = *dir / (id + "." + stored_extension(checked->kind));
-    if (auto written = write_whole(stored, checked->bytes); !written) return make_error(written.error());
+    if (auto written = write_whole(stored, checked->bytes); !written) {
+        // Nothing in the library names a partly written copy: it would only take up space.
+        std::error_code ignored;
+        fs::remove(stored, ignored);
+        return make_error(written.error());
+    }
     const auto [width, height] = image_dimensions(checked->bytes, checked->kind);
     std::string given;
     if (name) {

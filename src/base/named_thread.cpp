@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 
+#include <fmt/format.h>
 #include <pthread.h>
 
 namespace tumbleby {
@@ -50,5 +51,26 @@ NamedThread spawn_named_thread(std::string name, std::function<void()> body) {
 }
 
 std::string_view current_thread_name() { return this_thread_name; }
+
+Status run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> body) {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return make_error("unable to create thread attributes");
+    const std::string failure = fmt::format("unable to create thread with {}MiB stack", stack_bytes >> 20);
+    pthread_t thread;
+    int made = pthread_attr_setstacksize(&attributes, stack_bytes);
+    if (made == 0) {
+        made = pthread_create(
+            &thread, &attributes,
+            [](void* raw) -> void* {
+                (*static_cast<std::function<void()>*>(raw))();
+                return nullptr;
+            },
+            &body);
+    }
+    pthread_attr_destroy(&attributes);
+    if (made != 0) return make_error(failure);
+    pthread_join(thread, nullptr);
+    return {};
+}
 
 }  // namespace tumbleby

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <thread>
 
+#include "base/result.h"
+
 namespace tumbleby {
 
 inline constexpr size_t kKernelThreadNameMax = 15;
@@ -34,6 +36,11 @@ private:
     std::string full_name;
     std::thread thread;
 };
+
+// Runs `body` on a new thread with a stack of `stack_bytes` and waits for it to end. Fails,
+// without running `body`, when no such thread can be made. `body` must not throw: it runs
+// under a C thread entry.
+Status run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> body);
 
 // Starts `body` on a new thread named `name`. The thread is joined when the handle is
 // destroyed, so the body must end on its own (watch the run time's shutdown).

@@ -66,6 +66,9 @@ Result<AppConfig> parse(const json& app, const json& capabilities) {
     if (!production) return std::move(production).take_error();
     auto development = read_policy(security.at("development"));
     if (!development) return std::move(development).take_error();
+    auto stage = read_policy(security.at("stagePage"));
+    if (!stage) return std::move(stage).take_error();
+    config.stage_page_directives = std::move(*stage);
     config.production_policy = std::move(*production);
     config.development_policy = std::move(*development);
     config.exempt_directives = security.at("dangerousDisableAssetCspModification").get<std::vector<std::string>>();
@@ -106,6 +109,10 @@ const platform::ContentPolicy& build_policy(const AppConfig& config) {
 #else
     return config.production_policy;
 #endif
+}
+
+std::vector<std::pair<std::string, platform::ContentPolicy>> page_policies(const AppConfig& config) {
+    return {{"/stage.html", platform::with_directives(build_policy(config), config.stage_page_directives)}};
 }
 
 std::vector<std::filesystem::path> file_scope_folders(const AppConfig& config, const std::filesystem::path& data_dir) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -40,6 +41,8 @@ struct AppConfig {
     std::string dev_server;
     platform::ContentPolicy production_policy;
     platform::ContentPolicy development_policy;
+    // What the stage page's policy changes: it shows only our own files, never the web.
+    platform::ContentPolicy stage_page_directives;
     std::vector<std::string> exempt_directives;  // no hash or nonce is ever added to these
     std::vector<std::string> file_scope;         // "$APPDATA/cache/**", ...
     UpdaterSettings updater;
@@ -52,6 +55,9 @@ Result<AppConfig> build_app_config();
 // The policy of this build kind (development builds are those compiled with
 // TUMBLEBY_DEVELOPMENT_BUILD).
 const platform::ContentPolicy& build_policy(const AppConfig& config);
+
+// Every page path that has a policy of its own in this build kind, with that policy.
+std::vector<std::pair<std::string, platform::ContentPolicy>> page_policies(const AppConfig& config);
 
 // The folders the file scope admits, for a data directory: "$APPDATA/cache/**" becomes
 // <data_dir>/cache.

@@ -93,6 +93,10 @@ struct CoreState {
     std::vector<std::string> shortcut_errors;
     bool library_ready = false;
     std::vector<LibraryEvent> library_pending;
+    // Bumped whenever the library page stops listening (a load starts, its web process ends),
+    // so a readiness delay started for the page before it does not mark the next one ready.
+    std::uint64_t library_page_generation = 0;
+    bool library_page_loaded = false;  // a load finished since the last reload after a crash
     UpdateState update;
     std::map<std::string, PlacedSince> added_at;  // by overlay id
     std::optional<MonoTime> context_menu_opened;

@@ -1,6 +1,7 @@
 #include "core/library_window.h"
 
 #include <chrono>
+#include <utility>
 
 #include "base/log.h"
 #include "base/text.h"
@@ -13,7 +14,19 @@ namespace {
 using namespace std::chrono_literals;
 
 void ready_after(App& app, Duration delay) {
-    (void)app.runtime().after(delay, [&app] { app.spawn_blocking([&app] { mark_library_ready(app); }); });
+    const std::uint64_t page = core_state(app).lock_state()->library_page_generation;
+    (void)app.runtime().after(delay, [&app, page] {
+        app.spawn_blocking([&app, page] {
+            if (core_state(app).lock_state()->library_page_generation == page) mark_library_ready(app);
+        });
+    });
+}
+
+// The page stopped listening: what is sent from now on waits for the next page.
+void page_gone(App& app) {
+    auto state = core_state(app).lock_state();
+    state->library_ready = false;
+    ++state->library_page_generation;
 }
 
 }  // namespace
@@ -82,7 +95,10 @@ void mark_library_ready(App& app) {
     for (auto& event : queued) app.emit(kLibraryLabel, event.event, std::move(event.payload));
 }
 
-void on_library_page_loaded(App& app) { ready_after(app, 1500ms); }
+void on_library_page_loaded(App& app) {
+    core_state(app).lock_state()->library_page_loaded = true;
+    ready_after(app, 1500ms);
+}
 
 void on_library_state_requested(App& app) {
     if (core_state(app).lock_state()->library_ready) return;
@@ -92,8 +108,17 @@ void on_library_state_requested(App& app) {
 void on_library_window_event(App& app, const platform::WindowEvent& event) {
     if (event.label != kLibraryLabel) return;
     switch (event.kind) {
+        case platform::WindowEventKind::load_started: page_gone(app); break;
         case platform::WindowEventKind::load_finished: on_library_page_loaded(app); break;
-        case platform::WindowEventKind::destroyed: core_state(app).lock_state()->library_ready = false; break;
+        case platform::WindowEventKind::web_process_ended: {
+            page_gone(app);
+            // One reload per page that had loaded: a page whose process ends before it ever
+            // loads stays blank rather than starting processes in a loop.
+            const bool reload = std::exchange(core_state(app).lock_state()->library_page_loaded, false);
+            if (reload) app.desktop().windows->reload(kLibraryLabel);
+            break;
+        }
+        case platform::WindowEventKind::destroyed: page_gone(app); break;
     }
 }
 

@@ -35,7 +35,8 @@ void mark_library_ready(App& app);
 void on_library_page_loaded(App& app);
 void on_library_state_requested(App& app);
 
-// Window events: the destruction of the library window clears its readiness.
+// Window events: a load that starts, a web process that ends (the page is loaded again) and
+// the destruction of the window clear its readiness; events sent meanwhile are queued.
 void on_library_window_event(App& app, const platform::WindowEvent& event);
 
 }  // namespace tumbleby

@@ -163,7 +163,10 @@ Result<AppSettings> set_settings_body(App& app, const SettingsPatch& patch) {
     {
         auto state = core.lock_state();
         previous = state->settings;
-        if (auto applied = apply_patch(patch, state->settings, current_year); !applied) return make_error(applied.error());
+        // Applied to a copy: a patch refused at any field changes nothing.
+        AppSettings next = state->settings;
+        if (auto applied = apply_patch(patch, next, current_year); !applied) return make_error(applied.error());
+        state->settings = std::move(next);
         const AppSettings& now = state->settings;
         api_changed = now.api_base_url != previous.api_base_url;
         shortcuts_changed = !(now.shortcuts == previous.shortcuts);

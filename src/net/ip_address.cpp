@@ -23,8 +23,9 @@ constexpr std::uint32_t ipv4(int a, int b, int c, int d) {
 constexpr Range4 kRestrictedIpv4[] = {
     {ipv4(0, 0, 0, 0), 8},        {ipv4(10, 0, 0, 0), 8},      {ipv4(100, 64, 0, 0), 10},
     {ipv4(127, 0, 0, 0), 8},      {ipv4(169, 254, 0, 0), 16},  {ipv4(172, 16, 0, 0), 12},
-    {ipv4(192, 0, 2, 0), 24},     {ipv4(192, 168, 0, 0), 16},  {ipv4(198, 51, 100, 0), 24},
-    {ipv4(203, 0, 113, 0), 24},   {ipv4(224, 0, 0, 0), 4},     {ipv4(255, 255, 255, 255), 32},
+    {ipv4(192, 0, 2, 0), 24},     {ipv4(192, 168, 0, 0), 16},  {ipv4(198, 18, 0, 0), 15},
+    {ipv4(198, 51, 100, 0), 24},  {ipv4(203, 0, 113, 0), 24},  {ipv4(224, 0, 0, 0), 4},
+    {ipv4(240, 0, 0, 0), 4},  // reserved, with the broadcast address
 };
 
 bool in_range(std::uint32_t address, const Range4& range) {
@@ -68,6 +69,7 @@ bool is_restricted_ipv6(const Ipv6Bytes& address) {
     if (address[0] == 0xff) return true;                          // ff00::/8
     if ((address[0] & 0xfe) == 0xfc) return true;                 // fc00::/7
     if (address[0] == 0xfe && (address[1] & 0xc0) == 0x80) return true;  // fe80::/10
+    if (address[0] == 0xfe && (address[1] & 0xc0) == 0xc0) return true;  // fec0::/10, site-local
     return false;
 }
 

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/asset_scope.h"
 #include "platform/content_policy.h"
@@ -25,6 +27,8 @@ struct PageSettings {
     std::string app_scheme;     // our pages: <app_scheme>://localhost/<path>
     std::string asset_scheme;   // local files: <asset_scheme>://localhost/<percent-encoded absolute path>
     ContentPolicy content_policy;
+    // Pages served with a policy of their own instead: path ("/stage.html") to its policy.
+    std::vector<std::pair<std::string, ContentPolicy>> page_policies;
     GrantTable grants;
     AssetScope asset_scope;     // until Pages::allow_local_folders replaces it
     // Browser storage shared by every web view, kept between runs.

@@ -48,8 +48,10 @@ struct WindowSpec {
 };
 
 enum class WindowEventKind {
-    load_finished,  // the page finished loading (also after a reload)
-    destroyed,      // gone, by `destroy` or because the user closed it
+    load_started,        // a page (or a reload of it) started loading: the old page is gone
+    load_finished,       // the page finished loading (also after a reload)
+    web_process_ended,   // the page's web process crashed or was ended: the page is gone
+    destroyed,           // gone, by `destroy` or because the user closed it
 };
 
 struct WindowEvent {
@@ -75,6 +77,8 @@ public:
     virtual void hide(std::string_view label) = 0;
     virtual void focus(std::string_view label) = 0;
     virtual void destroy(std::string_view label) = 0;
+    // Loads the window's page again (a new web process when the old one ended).
+    virtual void reload(std::string_view label) = 0;
 
     virtual void set_frame(std::string_view label, Rect frame) = 0;
     virtual void set_title(std::string_view label, std::string title) = 0;

@@ -554,21 +554,21 @@ void StageHost::tick_pass() {
         }
     }
     report_character_use(app, now);
-    if (plan.flush_analytics && jobs.flush_analytics) app.runtime().spawn([this] { jobs.flush_analytics(app); });
+    if (plan.flush_analytics && jobs.flush_analytics) app.spawn_blocking([this] { jobs.flush_analytics(app); });
     if (whole_seconds(hourly, now) >= 3600) {
         hourly = now;
-        if (jobs.refresh_flags) app.runtime().spawn([this] { jobs.refresh_flags(app); });
+        if (jobs.refresh_flags) app.spawn_blocking([this] { jobs.refresh_flags(app); });
     }
     if (jobs.reminders_tick) jobs.reminders_tick(app);
     if (jobs.day_and_birthdays) jobs.day_and_birthdays(app);
     if (jobs.friend_birthdays) jobs.friend_birthdays(app);
     if (plan.pal_visit && jobs.handle_pal_visit) jobs.handle_pal_visit(app);
     if (plan.announcements_fetch && jobs.refresh_announcements) {
-        app.runtime().spawn([this] { jobs.refresh_announcements(app); });
+        app.spawn_blocking([this] { jobs.refresh_announcements(app); });
     }
     if (plan.announcement_bubble && jobs.announcement_bubble) jobs.announcement_bubble(app);
     if (plan.update_check && jobs.background_update_check && core.lock_state()->settings.auto_update) {
-        app.runtime().spawn([this] { jobs.background_update_check(app); });
+        app.spawn_blocking([this] { jobs.background_update_check(app); });
     }
     passes = k;
 }

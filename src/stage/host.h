@@ -29,15 +29,17 @@
 
 namespace tumbleby::stage {
 
-// Periodic work of other areas that the housekeeping loop calls once they provide it.
+// Periodic work of other areas that the housekeeping loop calls once they provide it. The jobs
+// that wait on the web service run on the blocking pool: on the small task pool a held request
+// would keep the commands waiting behind it.
 struct TickJobs {
     std::function<void(App&)> reminders_tick;           // every pass
     std::function<void(App&)> day_and_birthdays;        // every pass: day change, celebrations, own birthday
     std::function<void(App&)> friend_birthdays;         // every pass: friends' birthday list and prompt
     std::function<void(App&)> handle_pal_visit;         // every second pass
-    std::function<void(App&)> flush_analytics;          // every 30th pass, on the task pool
-    std::function<void(App&)> refresh_flags;            // hourly, on the task pool
-    std::function<void(App&)> refresh_announcements;    // every 10,800th pass, on the task pool
+    std::function<void(App&)> flush_analytics;          // every 30th pass, on the blocking pool
+    std::function<void(App&)> refresh_flags;            // hourly, on the blocking pool
+    std::function<void(App&)> refresh_announcements;    // every 10,800th pass, on the blocking pool
     std::function<void(App&)> announcement_bubble;      // every 60th pass once the session is 120 s old
     std::function<void(App&)> background_update_check;  // 20th and every 21,600th pass while autoUpdate
 };

@@ -18,11 +18,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The read protocol shared by every store file.
+// The read protocol shared by every store file. A file that is there but cannot be read is not
+// a missing one: the run goes on with the defaults, and the writer is told never to write over
+// the file, which may hold all the user had (for install.json, the id that names the stored
+// credential).
 template <typename T>
-json::FileRead<T> read_store(const fs::path& dir, StoreKey key, T defaults = T{}) {
-    const fs::path path = dir / file_name(key);
+json::FileRead<T> read_store(LoadedState& state, StoreKey key, T defaults = T{}) {
+    const fs::path path = state.data_dir / file_name(key);
     json::FileRead<T> read = json::read_file<T>(path, std::move(defaults));
+    if (read.state == json::FileState::unreadable) {
+        log("could not read {}: {}; running with defaults and leaving the file as it is", path.string(), read.read_error);
+        state.unreadable.push_back(key);
+        state.writer->hold(key);
+    }
     if (read.state == json::FileState::broken) {
         log("could not parse {}: {}", path.string(), read.error->describe());
         (void)copy_file_replacing(path, broken_path(path));
@@ -102,23 +110,26 @@ LoadedState init_storage(fs::path data_dir, std::string app_version, const Clock
     state.writer = std::make_unique<StoreWriter>(data_dir, credentials);
     PersistentRecords& r = state.records;
 
-    auto install = read_store<InstallFile>(data_dir, StoreKey::install);
+    auto install = read_store<InstallFile>(state, StoreKey::install);
     r.install = std::move(install.record);
     state.first_run = install.state != json::FileState::decoded;
+    // The account's credential is filed under the install id: with the stored id unknown, a
+    // save of the account would file it under a new one.
+    if (install.state == json::FileState::unreadable) state.writer->hold(StoreKey::account);
     if (r.install.install_id.empty()) r.install.install_id = new_uuid_v4();
     if (r.install.first_run_at.empty()) r.install.first_run_at = format_rfc3339_utc_millis(clock.wall_now());
     if (r.install.launches < std::numeric_limits<std::uint64_t>::max()) ++r.install.launches;
 
-    r.overlays = read_store<OverlaysFile>(data_dir, StoreKey::overlays, default_overlays_file()).record;
+    r.overlays = read_store<OverlaysFile>(state, StoreKey::overlays, default_overlays_file()).record;
     if (r.overlays.mode != "play") r.overlays.mode = "edit";
 
-    r.settings = read_store<AppSettings>(data_dir, StoreKey::settings, default_settings()).record;
+    r.settings = read_store<AppSettings>(state, StoreKey::settings, default_settings()).record;
     const std::string api_base_as_loaded = without_trailing_slashes(r.settings.api_base_url);
-    if (repair_loaded_settings(r.settings, clock.local_now().year)) {
+    if (repair_loaded_settings(r.settings, clock.local_now().year) && !state.writer->held(StoreKey::settings)) {
         (void)write_store_file(data_dir / file_name(StoreKey::settings), settings_text(r.settings));
     }
 
-    r.account = read_store<AccountState>(data_dir, StoreKey::account).record;
+    r.account = read_store<AccountState>(state, StoreKey::account).record;
     bool save_account =
         restore_token(r.account, r.install.install_id, credentials, state.writer->credential_cache())
             .needs_save;
@@ -128,23 +139,23 @@ LoadedState init_storage(fs::path data_dir, std::string app_version, const Clock
         save_account = true;
     }
 
-    r.library = read_store<std::vector<LocalAsset>>(data_dir, StoreKey::library).record;
+    r.library = read_store<std::vector<LocalAsset>>(state, StoreKey::library).record;
 
     r.flags = feature_flag_defaults();
-    for (auto& [name, value] : read_store<FeatureFlags>(data_dir, StoreKey::flags).record) {
+    for (auto& [name, value] : read_store<FeatureFlags>(state, StoreKey::flags).record) {
         r.flags[name] = value;
     }
 
-    r.analytics = read_store<AnalyticsEvents>(data_dir, StoreKey::analytics).record;
+    r.analytics = read_store<AnalyticsEvents>(state, StoreKey::analytics).record;
 
-    r.reminders = read_store<RemindersFile>(data_dir, StoreKey::reminders).record;
+    r.reminders = read_store<RemindersFile>(state, StoreKey::reminders).record;
     if (r.reminders.reminders.size() > kMaxReminders) r.reminders.reminders.resize(kMaxReminders);
     if (r.reminders.history.size() > kMaxReminderHistory) r.reminders.history.resize(kMaxReminderHistory);
 
-    r.announcements = read_store<AnnouncementsFile>(data_dir, StoreKey::announcements).record;
+    r.announcements = read_store<AnnouncementsFile>(state, StoreKey::announcements).record;
     merge_seen_into_bubbled(r.announcements);
 
-    r.birthday = read_store<BirthdayFile>(data_dir, StoreKey::birthday).record;
+    r.birthday = read_store<BirthdayFile>(state, StoreKey::birthday).record;
 
     state.analytics_session_id = new_uuid_v4();
     state.loaded_at = clock.monotonic_now();

@@ -24,6 +24,8 @@ struct LoadedState {
     std::string app_version;
     PersistentRecords records;  // overlays.mode is "play" or "edit"; flags over the defaults
     bool first_run = false;     // install.json was missing, unreadable or broken
+    // Files that are there but could not be read; the writer never writes over them this run.
+    std::vector<StoreKey> unreadable;
     std::string analytics_session_id;  // a new UUID v4 for this run
     MonoTime loaded_at{};              // the usage clock's start for every placed character
     // Asked for once the caller has placed the characters on their displays (and released

@@ -61,6 +61,7 @@ StoreWriter::StoreWriter(std::filesystem::path data_dir, platform::CredentialSto
     : dir(std::move(data_dir)), credentials(credentials) {}
 
 void StoreWriter::save(StoreSource& source, StoreKey key) {
+    if (held(key)) return;
     std::lock_guard file_lock(file_locks[static_cast<std::size_t>(key)]);
     StoreRecord record = source.copy_record(key);
     if (const auto* account = std::get_if<AccountCopy>(&record)) {

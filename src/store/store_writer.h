@@ -67,11 +67,17 @@ public:
     // flush_all_stores: every key in kFlushOrder; a failed key does not stop the rest.
     void flush_all(StoreSource& source);
 
+    // Saves of a held key are skipped for the rest of the run. Set by the loader only, before
+    // any other thread exists.
+    void hold(StoreKey key) { held_keys[static_cast<std::size_t>(key)] = true; }
+    bool held(StoreKey key) const { return held_keys[static_cast<std::size_t>(key)]; }
+
 private:
     std::filesystem::path dir;
     platform::CredentialStore* credentials;
     CredentialCache cache;
     std::array<std::mutex, kStoreKeyCount> file_locks;
+    std::array<bool, kStoreKeyCount> held_keys{};
 };
 
 }  // namespace tumbleby::store

@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
     settings.app_scheme = config->app_scheme;
     settings.asset_scheme = config->asset_scheme;
     settings.content_policy = config::build_policy(*config);
+    settings.page_policies = config::page_policies(*config);
     settings.grants = config->grants;
     for (const char* command : {"e2e_log", "e2e_echo", "e2e_emit", "e2e_exit", "e2e_window"}) {
         settings.grants.allowed[command] = {"*"};
@@ -158,13 +159,21 @@ int main(int argc, char** argv) {
         }
     });
     platform.windows().set_event_handler([&platform](const WindowEvent& event) {
-        if (event.kind == WindowEventKind::load_finished) {
-            const auto id = platform.windows().native_id(event.label);
-            char hex[32];
-            std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(id.value_or(0)));
-            say("READY " + event.label + " " + hex);
-        } else {
-            say("DESTROYED " + event.label);
+        switch (event.kind) {
+            case WindowEventKind::load_started: say("LOADING " + event.label); break;
+            case WindowEventKind::load_finished: {
+                const auto id = platform.windows().native_id(event.label);
+                char hex[32];
+                std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(id.value_or(0)));
+                say("READY " + event.label + " " + hex);
+                break;
+            }
+            case WindowEventKind::web_process_ended:
+                // As the program does for its library window: the page comes back.
+                say("WEB_PROCESS_ENDED " + event.label);
+                platform.windows().reload(event.label);
+                break;
+            case WindowEventKind::destroyed: say("DESTROYED " + event.label); break;
         }
     });
     // Arrival times of e2e_echo calls: between two calls made one after the other lies one

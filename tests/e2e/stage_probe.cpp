@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
     settings.app_scheme = config->app_scheme;
     settings.asset_scheme = config->asset_scheme;
     settings.content_policy = config::build_policy(*config);
+    settings.page_policies = config::page_policies(*config);
     settings.grants = config->grants;
     settings.asset_scope = platform::AssetScope(config::file_scope_folders(*config, data_dir));
     settings.website_data_dir = std::filesystem::path(data_dir) / "webview";

@@ -9,7 +9,8 @@ e2e_session_start
 
 icon="$E2E_DIR/icon.png"
 convert -size 24x24 xc:orange "$icon"
-start_probe tray env PROBE_ICON="$icon" "$probe" tray
+# A GTK critical ends the probe, so the checks below see it.
+start_probe tray env G_DEBUG=fatal-criticals PROBE_ICON="$icon" "$probe" tray
 expect_line "$tray_fd" "tray host=XEmbed click=yes tooltip=yes"
 expect_line "$tray_fd" "embedded *"
 read -r _ x y <<<"$line"

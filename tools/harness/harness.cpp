@@ -160,6 +160,10 @@ public:
             }
         } else if (line.contains("page_loaded")) {
             platform.fake_windows_ref().raise_load_finished(line["page_loaded"].get<std::string>());
+        } else if (line.contains("page_load_started")) {
+            platform.fake_windows_ref().raise_load_started(line["page_load_started"].get<std::string>());
+        } else if (line.contains("web_process_ended")) {
+            platform.fake_windows_ref().raise_web_process_ended(line["web_process_ended"].get<std::string>());
         } else if (line.contains("close_window")) {
             platform.fake_windows_ref().raise_user_close(line["close_window"].get<std::string>());
         } else {

@@ -30,17 +30,25 @@ private:
 }  // namespace
 
 std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
+    return read_file_content(path).text;
+}
+
+FileContent read_file_content(const std::filesystem::path& path) {
+    const auto failed = [](int code) {
+        // Only an absent file (or a path through something that is not a folder) is missing.
+        return FileContent{std::nullopt, code == ENOENT || code == ENOTDIR, os_error(code).message};
+    };
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) return std::nullopt;
+    if (file.get() < 0) return failed(errno);
     std::string content;
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return std::nullopt;
+            return failed(errno);
         }
-        if (got == 0) return content;
+        if (got == 0) return {std::move(content), false, {}};
         content.append(buffer, static_cast<std::size_t>(got));
     }
 }

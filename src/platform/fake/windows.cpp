@@ -129,6 +129,26 @@ void FakeWindows::raise_load_finished(std::string_view label) {
     if (handler) handler({WindowEventKind::load_finished, std::string(label)});
 }
 
+void FakeWindows::raise_load_started(std::string_view label) {
+    if (!exists(label)) return;
+    if (handler) handler({WindowEventKind::load_started, std::string(label)});
+}
+
+void FakeWindows::raise_web_process_ended(std::string_view label) {
+    if (!exists(label)) return;
+    if (handler) handler({WindowEventKind::web_process_ended, std::string(label)});
+}
+
+void FakeWindows::reload(std::string_view label) {
+    {
+        std::lock_guard lock(mutex);
+        const auto it = live.find(label);
+        if (it == live.end()) return;
+        log.push_back({std::string(label), "reload", it->second});
+    }
+    raise_load_started(label);
+}
+
 void FakeWindows::fail_next_create(std::string text) {
     std::lock_guard lock(mutex);
     next_failure = std::move(text);

@@ -44,6 +44,8 @@ public:
     void hide(std::string_view label) override;
     void focus(std::string_view label) override;
     void destroy(std::string_view label) override;
+    // Recorded as "reload"; the load's start is raised at once, its end by raise_load_finished.
+    void reload(std::string_view label) override;
     void set_frame(std::string_view label, Rect frame) override;
     void set_title(std::string_view label, std::string title) override;
     void set_keep_above(std::string_view label, bool above) override;
@@ -60,6 +62,8 @@ public:
     // What the test raises, on the main thread: the page finished loading; the user closed
     // the window (destroyed, and an exit request without a code when it was the last).
     void raise_load_finished(std::string_view label);
+    void raise_load_started(std::string_view label);
+    void raise_web_process_ended(std::string_view label);
     void raise_user_close(std::string_view label);
 
     // Makes the next create fail with `text` (once).

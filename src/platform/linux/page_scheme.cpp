@@ -20,11 +20,12 @@ PageSource embedded_pages() {
     };
 }
 
-void serve_page(WebKitURISchemeRequest* request, const PageSource& pages, const std::string& policy_header) {
-    const ResponseHeaders headers{{"Content-Security-Policy", policy_header}, {"X-Content-Type-Options", "nosniff"}};
+void serve_page(WebKitURISchemeRequest* request, const PageSource& pages, const PolicyHeaders& policies) {
     const char* scheme = webkit_uri_scheme_request_get_scheme(request);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
     const char* path = webkit_uri_scheme_request_get_path(request);
+    const ResponseHeaders headers{{"Content-Security-Policy", policies.for_path(path != nullptr ? path : "")},
+                                  {"X-Content-Type-Options", "nosniff"}};
     std::optional<ServedPage> page;
     // Only <scheme>://localhost/ serves pages: one origin for all of them.
     if (scheme != nullptr && uri != nullptr && path != nullptr && pages && is_app_page_uri(uri, scheme)) page = pages(path);

@@ -7,7 +7,7 @@
 
 namespace tumbleby::platform::linux_desktop {
 
-void serve_page(WebKitURISchemeRequest* request, const PageSource& pages, const std::string& policy_header);
+void serve_page(WebKitURISchemeRequest* request, const PageSource& pages, const PolicyHeaders& policies);
 
 // The embedded table as a page source.
 PageSource embedded_pages();

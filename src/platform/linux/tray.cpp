@@ -63,10 +63,13 @@ public:
         if (options.icon_path.empty()) {
             themed = g_themed_icon_new(installed_tray_icon_name().c_str());
         }
+        // No gtk_status_icon_set_name: on an icon that exists it hides, unrealizes and shows the
+        // tray window again while the first map is still on its way, and GDK then thaws the
+        // window's updates once more than it froze them (a Gdk-CRITICAL at every start). The
+        // window's class stays the program's name.
         TRAY_DEPRECATED(
             icon = themed != nullptr ? gtk_status_icon_new_from_gicon(themed)
                                      : gtk_status_icon_new_from_file(options.icon_path.c_str());
-            gtk_status_icon_set_name(icon, tray_id.c_str());
             gtk_status_icon_set_title(icon, options.tooltip.c_str());
             gtk_status_icon_set_tooltip_text(icon, options.tooltip.c_str());
             gtk_status_icon_set_visible(icon, TRUE))

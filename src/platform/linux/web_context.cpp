@@ -7,8 +7,9 @@
 namespace tumbleby::platform::linux_desktop {
 
 WebContext::WebContext(const PageSettings& settings)
-    : page_settings(settings), policy_text(policy_header(settings.content_policy)), page_origin(settings.app_scheme + "://localhost") {
+    : page_settings(settings), policies{policy_header(settings.content_policy), {}}, page_origin(settings.app_scheme + "://localhost") {
     if (!page_settings.pages) page_settings.pages = embedded_pages();
+    for (const auto& [path, policy] : page_settings.page_policies) policies.by_path.emplace_back(path, policy_header(policy));
     const std::string data_dir = page_settings.website_data_dir.native();
     const std::string cache_dir = page_settings.website_cache_dir.native();
     data_manager = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER,
@@ -60,7 +61,7 @@ void WebContext::forget_view(WebKitWebView* view) {
 
 void WebContext::on_page_request(WebKitURISchemeRequest* request, void* self) {
     auto* web = static_cast<WebContext*>(self);
-    serve_page(request, web->page_settings.pages, web->policy_text);
+    serve_page(request, web->page_settings.pages, web->policies);
 }
 
 void WebContext::allow_local_folders(std::vector<std::filesystem::path> folders) {

@@ -37,7 +37,7 @@ private:
 
     PageSettings page_settings;
     mutable std::mutex scope_mutex;  // guards page_settings.asset_scope
-    std::string policy_text;
+    PolicyHeaders policies;
     std::string page_origin;
     WebKitWebsiteDataManager* data_manager = nullptr;
     WebKitWebContext* context = nullptr;

@@ -93,9 +93,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 GtkWidget* refuse_new_web_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
-    const auto& native = *static_cast<NativeWindow*>(data);
+    auto& native = *static_cast<NativeWindow*>(data);
     log("the web process of window {} ended ({})", native.label,
         reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory" : "ended");
+    native.owner->on_page_event(native, WindowEventKind::web_process_ended);
 }
 
 }  // namespace
@@ -258,6 +259,10 @@ void GtkWindows::destroy(std::string_view label) {
     change(label, [](NativeWindow& native) { gtk_widget_destroy(native.window); });
 }
 
+void GtkWindows::reload(std::string_view label) {
+    change(label, [](NativeWindow& native) { webkit_web_view_reload(native.view); });
+}
+
 void GtkWindows::set_frame(std::string_view label, Rect frame) {
     change(label, [frame](NativeWindow& native) {
         if (native.frame == frame) return;
@@ -299,6 +304,10 @@ void GtkWindows::on_loaded(NativeWindow& native) {
     if (handler) handler({WindowEventKind::load_finished, native.label});
 }
 
+void GtkWindows::on_page_event(NativeWindow& native, WindowEventKind kind) {
+    if (handler) handler({kind, native.label});
+}
+
 void GtkWindows::on_destroyed(NativeWindow& native) {
     g_signal_handlers_disconnect_by_data(native.window, &native);
     g_signal_handlers_disconnect_by_data(native.view, &native);
@@ -328,9 +337,9 @@ void on_destroy(GtkWidget*, gpointer data) {
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-    if (event != WEBKIT_LOAD_FINISHED) return;
     auto& native = *static_cast<NativeWindow*>(data);
-    native.owner->on_loaded(native);
+    if (event == WEBKIT_LOAD_STARTED) native.owner->on_page_event(native, WindowEventKind::load_started);
+    if (event == WEBKIT_LOAD_FINISHED) native.owner->on_loaded(native);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ public:
     void hide(std::string_view label) override;
     void focus(std::string_view label) override;
     void destroy(std::string_view label) override;
+    void reload(std::string_view label) override;
     void set_frame(std::string_view label, Rect frame) override;
     void set_title(std::string_view label, std::string title) override;
     void set_keep_above(std::string_view label, bool above) override;
@@ -45,6 +46,7 @@ public:
     void on_destroyed(NativeWindow& window);
     void on_mapped(NativeWindow& window);
     void on_loaded(NativeWindow& window);
+    void on_page_event(NativeWindow& window, WindowEventKind kind);
 
 private:
     Status create_on_main(WindowSpec spec);

@@ -36,8 +36,10 @@ export type NavigateAction =
   | { kind: 'none' };
 
 /** What the page does with the view the native side asks for. */
-export function navigateAction(view: unknown): NavigateAction {
-  if (typeof view !== 'string') return { kind: 'none' };
+export function navigateAction(requested: unknown): NavigateAction {
+  if (typeof requested !== 'string') return { kind: 'none' };
+  // The native side passes the text as the caller gave it, spaces and all.
+  const view = requested.trim();
   if (view.startsWith('replace:')) return { kind: 'replace', id: view.slice('replace:'.length) };
   if (view.startsWith('countdown:')) return { kind: 'countdown', id: view.slice('countdown:'.length) };
   if (view.startsWith('asset:')) return { kind: 'asset', slug: view.slice('asset:'.length) };

@@ -361,6 +361,24 @@ test.describe('scenes', () => {
     expect(await callsOf(page, 'update_overlay')).toEqual([{ id: 'placed-1', patch: { opacity: 0.5, speed: 1, mirror: false } }]);
   });
 
+  test('a scene link from outside loads the scene once confirmed', async ({ openPage, page }) => {
+    await openLibrary(page, openPage, { answers: { add_overlay: { id: 'placed-1' } } });
+    await page.route(`${API}/**`, (route) => {
+      const path = new URL(route.request().url()).pathname.replace('/api/v1', '');
+      if (path === '/scenes/cozy-desk') {
+        const item = { assetSlug: 'sleepy-cat', x: 0.5, y: 0.25, size: 200, opacity: 1, speed: 1, mirror: false, petMode: false };
+        return route.fulfill({ json: { slug: 'cozy-desk', name: 'Cozy desk', items: [item] } });
+      }
+      return route.abort('internetdisconnected');
+    });
+    await page.evaluate(() => window.__TUMBLEBY_FAKE__.emit('tumbleby://deep-link', { kind: 'scene', slug: 'cozy-desk' }));
+    await page.locator('.confirm .button.primary').click();
+    await expect(page.locator('.toast-success')).toContainText('“Cozy desk” loaded: 1 character');
+    const [added] = (await callsOf(page, 'add_overlay')) as { input: Record<string, unknown> }[];
+    expect(added!.input).toMatchObject({ displayId: 'display-1', size: 200, via: 'scene' });
+    await expect(page.locator('.view.onscreen')).toBeVisible();
+  });
+
   test('saving needs the service and an account', async ({ openPage, page }) => {
     await openLibrary(page, openPage, { state: { overlays: [placed('p1', 'Pip')] } });
     await show(page, 'onscreen');

@@ -116,3 +116,30 @@ test('a rejected anonymous token is dropped so that the device signs in again', 
     { account: { token: 'fresh', userId: 'u2', email: null, username: null, isAnonymous: true } },
   ]);
 });
+
+test('a pending favourite stays until the service has taken it; a built-in it does not know stays a local favourite', async ({ openPage, page }) => {
+  const summary = (id: string, slug: string) => ({ id, slug, name: slug, kind: 'character' });
+  await page.addInitScript((stored) => localStorage.setItem('tumbleby.favorites.v1', JSON.stringify(stored)), {
+    items: {
+      // A built-in slug the service has never heard of.
+      'only-here': summary('seed:only-here', 'only-here'),
+      // Known to the service, which fails the favourite call.
+      refused: summary('a-refused', 'refused'),
+      // Known to the service, which takes it.
+      taken: summary('a-taken', 'taken'),
+    },
+    pending: { 'only-here': true, refused: true, taken: true },
+  });
+  const service = await fakeService(page, {
+    'POST /assets/a-refused/favorite': (route) => route.fulfill({ status: 500, json: { error: { code: 'internal', message: 'boom' } } }),
+    'POST /assets/a-taken/favorite': (route) => route.fulfill({ json: { ok: true } }),
+    'GET /me/favorites': (route) => route.fulfill({ json: { items: [summary('a-taken', 'taken')] } }),
+  });
+  service.up = true;
+  await openAs(openPage, page, { ...anonymous, token: 'tok' });
+  await expect.poll(() => count(service, 'GET /me/favorites')).toBe(1);
+  expect(service.requests).toContain('GET /assets/only-here');
+  const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('tumbleby.favorites.v1')!));
+  expect(Object.keys(stored.items).sort()).toEqual(['only-here', 'refused', 'taken']);
+  expect(stored.pending).toEqual({ 'only-here': true, refused: true });
+});

@@ -186,3 +186,72 @@ test('a state event with the same account revision keeps the token the page hold
   await expect(page.locator('.account-hint')).toHaveText('Signed in');
   expect(await page.evaluate(() => window.__TUMBLEBY_FAKE__.callsOf('get_state').length)).toBe(1);
 });
+
+test('the shipped pages hold no plain-http fallback address of a development build', async () => {
+  const { readFile } = await import('node:fs/promises');
+  const dist = process.env['TUMBLEBY_WEB_DIST']!;
+  for (const bundle of ['library.js', 'stage.js']) {
+    const text = await readFile(`${dist}/${bundle}`, 'utf8');
+    expect(text, bundle).not.toMatch(/http:\/\/(?:127\.0\.0\.1|localhost)/);
+  }
+});
+
+test.describe('the look chosen last time', () => {
+  for (const { stored, settings, atStart, after } of [
+    // A dark library never starts with a light loading screen.
+    { stored: { theme: 'dark', locale: 'en' }, settings: { theme: 'dark', locale: 'en' }, atStart: { theme: 'dark', lang: 'en' }, after: { theme: 'dark', lang: 'en' } },
+    // The native settings win once they arrive, and are kept for the next start.
+    { stored: { theme: 'dark', locale: 'tr' }, settings: { theme: 'light', locale: 'en' }, atStart: { theme: 'dark', lang: 'tr' }, after: { theme: 'light', lang: 'en' } },
+    { stored: { theme: null, locale: null }, settings: { theme: 'system', locale: 'en' }, atStart: { theme: null, lang: 'tr' }, after: { theme: null, lang: 'en' } },
+  ]) {
+    test(`stored ${JSON.stringify(stored)} then settings ${JSON.stringify(settings)}`, async ({ openPage, page }) => {
+      await page.addInitScript((kept) => {
+        if (kept.theme) localStorage.setItem('tumbleby.theme', kept.theme);
+        if (kept.locale) localStorage.setItem('tumbleby.locale', kept.locale);
+        // The moment the document is parsed, only the head's blocking script has run.
+        document.addEventListener('readystatechange', () => {
+          if (document.readyState !== 'interactive') return;
+          const root = document.documentElement;
+          (window as unknown as { __atStart: unknown }).__atStart = { theme: root.getAttribute('data-theme'), lang: root.lang };
+        });
+      }, stored);
+      await openLibrary(openPage, page, { state: { settings: { ...settings, onboardingDone: true, apiBaseUrl: 'http://api.tumbleby.test' } } });
+      expect(await page.evaluate(() => (window as unknown as { __atStart: unknown }).__atStart)).toEqual(atStart);
+      await expect.poll(() => page.evaluate(() => document.documentElement.getAttribute('data-theme'))).toBe(after.theme);
+      expect(await page.evaluate(() => document.documentElement.lang)).toBe(after.lang);
+      expect(await page.evaluate(() => localStorage.getItem('tumbleby.theme'))).toBe(after.theme);
+      // Upper-case labels follow the language's own rules: no dotted capital I in English.
+      const groups = await page.locator('.nav-group').allInnerTexts();
+      expect(groups.join(' ')).toContain('MINE');
+    });
+  }
+});
+
+test('the style sheet carries the named tokens of both themes', async ({ openPage, page }) => {
+  await openLibrary(openPage, page);
+  const tokens = (names: string[]) =>
+    page.evaluate((list) => {
+      const style = getComputedStyle(document.documentElement);
+      return Object.fromEntries(list.map((name) => [name, style.getPropertyValue(name).trim()]));
+    }, names);
+  const setTheme = (theme: string) => page.evaluate((value) => document.documentElement.setAttribute('data-theme', value), theme);
+  await setTheme('light');
+  expect(await tokens(['--primary', '--radius-xs', '--radius-xl', '--space-1', '--space-8'])).toEqual({
+    '--primary': '#0f766e',
+    '--radius-xs': '6px',
+    '--radius-xl': '28px',
+    '--space-1': '4px',
+    '--space-8': '64px',
+  });
+  await setTheme('dark');
+  expect((await tokens(['--primary']))['--primary']).toBe('#5ec4b3');
+  const named = ['--bg', '--bg-elevated', '--surface', '--surface-2', '--surface-3', '--border', '--border-strong', '--text', '--text-muted', '--text-subtle', '--primary-hover', '--on-primary', '--success', '--warning', '--danger', '--focus-ring', '--shadow-sm', '--shadow-md', '--shadow-lg', '--checker'];
+  for (const theme of ['light', 'dark']) {
+    await setTheme(theme);
+    const values = await tokens(named);
+    for (const name of named) expect(values[name], `${theme} ${name}`).not.toBe('');
+  }
+  expect(await tokens(['--dur-fast', '--dur-slow'])).toEqual({ '--dur-fast': '120ms', '--dur-slow': '320ms' });
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  expect(await tokens(['--dur-fast', '--dur-med', '--dur-slow'])).toEqual({ '--dur-fast': '0ms', '--dur-med': '0ms', '--dur-slow': '0ms' });
+});

@@ -40,6 +40,21 @@ async function openStage(openPage: (file: string, prepare?: () => void) => Promi
   await expect(page.locator('#stage .ov')).toHaveCount(1);
 }
 
+const WATER_BREAK = {
+  id: 'break:water',
+  kind: 'water',
+  title: 'Water break',
+  text: 'Have a glass of water <b>now</b>',
+  emoji: '💧',
+  okLabel: 'Drank it',
+  snoozeLabel: 'Later',
+  closeLabel: 'Close',
+  snoozeMin: 10,
+  dismissSec: 0,
+  sound: false,
+  overlayId: 'c1',
+};
+
 const lastRects = (page: Page) =>
   page.evaluate(() => {
     const lists = window.__TUMBLEBY_FAKE__.callsOf('stage_set_hit_rects').map((c) => (c.body as { rects: Rect[] }).rects);
@@ -51,22 +66,7 @@ test('a break reminder shows its texts over the character, takes the mouse as "u
   page,
 }) => {
   await openStage(openPage, page);
-  await page.evaluate(() =>
-    window.__TUMBLEBY_FAKE__.emit('tumbleby://break-reminder', {
-      id: 'break:water',
-      kind: 'water',
-      title: 'Water break',
-      text: 'Have a glass of water <b>now</b>',
-      emoji: '💧',
-      okLabel: 'Drank it',
-      snoozeLabel: 'Later',
-      closeLabel: 'Close',
-      snoozeMin: 10,
-      dismissSec: 0,
-      sound: false,
-      overlayId: 'c1',
-    }),
-  );
+  await page.evaluate((reminder) => window.__TUMBLEBY_FAKE__.emit('tumbleby://break-reminder', reminder), WATER_BREAK);
   const bubble = page.locator('#stage .tip.break[data-kind="water"]');
   await expect(bubble).toHaveCount(1);
   await expect(bubble.locator('.kick')).toHaveText('Water break');
@@ -98,6 +98,20 @@ test('a break reminder shows its texts over the character, takes the mouse as "u
   await expect(page.locator('#stage .tip.break')).toHaveCount(0);
   expect((await lastRects(page)).some((rect) => rect.id === 'ui:break')).toBe(false);
 });
+
+for (const { reducedMotion, bursts } of [
+  { reducedMotion: 'no-preference' as const, bursts: 1 },
+  { reducedMotion: 'reduce' as const, bursts: 0 },
+]) {
+  test(`a reminder answered "done" bursts unless motion is reduced (${reducedMotion})`, async ({ openPage, page }) => {
+    await page.emulateMedia({ reducedMotion });
+    await openStage(openPage, page);
+    await page.evaluate((reminder) => window.__TUMBLEBY_FAKE__.emit('tumbleby://break-reminder', reminder), WATER_BREAK);
+    await page.locator('#stage .tip.break button.ok').click();
+    await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.callsOf('reminder_action').length)).toBe(1);
+    await expect(page.locator('#stage .burst')).toHaveCount(bursts);
+  });
+}
 
 test('snoozing a reminder offers four chips and sends the chosen minutes; the next queued reminder opens after it', async ({
   openPage,

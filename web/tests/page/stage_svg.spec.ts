@@ -2,6 +2,7 @@
 // The SVG sanitiser in the real browser engine: hostile drawings, put into a live page, run no
 // script and fetch nothing.
 import { build } from 'esbuild';
+import { createServer } from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { expect, test } from './fixtures';
@@ -9,9 +10,24 @@ import { expect, test } from './fixtures';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const NS = 'xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"';
 const svg = (inner: string, root = '') => `<svg ${NS} viewBox="0 0 50 50" ${root}>${inner}</svg>`;
-const EVIL = 'http://evil.invalid';
+// The hostile host is a real server on loopback that records every request reaching it, so a
+// load the browser starts by any path (not only those a route would see) is counted.
+let EVIL = '';
+const reached: string[] = [];
+const evilHost = createServer((request, response) => {
+  reached.push(request.url ?? '');
+  response.writeHead(404).end();
+});
+test.beforeAll(async () => {
+  await new Promise<void>((resolve) => evilHost.listen(0, '127.0.0.1', resolve));
+  const address = evilHost.address();
+  if (address === null || typeof address === 'string') throw new Error('no port');
+  EVIL = `http://127.0.0.1:${address.port}`;
+});
+test.afterAll(() => new Promise<void>((resolve) => evilHost.close(() => resolve())));
+const XHTML = 'xmlns="http://www.w3.org/1999/xhtml"';
 
-const HOSTILE: { name: string; input: string }[] = [
+const hostile = (): { name: string; input: string }[] => [
   { name: 'script', input: svg('<script>window.__ran = "script"</script>') },
   { name: 'onload on the root', input: svg('<rect width="5" height="5"/>', 'onload="window.__ran = \'onload\'"') },
   { name: 'onerror of an image', input: svg(`<image href="${EVIL}/a.png" onerror="window.__ran = 'onerror'" width="5" height="5"/>`) },
@@ -27,14 +43,16 @@ const HOSTILE: { name: string; input: string }[] = [
   { name: 'presentation attribute url', input: svg(`<rect width="5" height="5" fill="url(${EVIL}/h.svg#p)"/>`) },
   { name: 'foreignObject', input: svg(`<foreignObject width="50" height="50"><img xmlns="http://www.w3.org/1999/xhtml" src="${EVIL}/i.png" onerror="window.__ran='fo'"/></foreignObject>`) },
   { name: 'entity hiding a script', input: `<!DOCTYPE svg [<!ENTITY s "<script>window.__ran='entity'</script>">]>${svg('<g>&s;</g>')}` },
+  // Elements of the HTML namespace right inside the drawing load like HTML does.
+  { name: 'html img src', input: svg(`<img ${XHTML} src="${EVIL}/j.png"/>`) },
+  { name: 'html img srcset', input: svg(`<img ${XHTML} srcset="${EVIL}/k.png 1x"/>`) },
+  { name: 'html input image', input: svg(`<input ${XHTML} type="image" src="${EVIL}/l.png"/>`) },
+  { name: 'html picture source', input: svg(`<picture ${XHTML}><source srcset="${EVIL}/m.png"/><img src="${EVIL}/n.png"/></picture>`) },
+  { name: 'html table background', input: svg(`<table ${XHTML} background="${EVIL}/o.png"><tr><td>x</td></tr></table>`) },
+  { name: 'html elements under an svg group', input: svg(`<g><img ${XHTML} src="${EVIL}/p.png"/><rect width="5" height="5"/></g>`) },
 ];
 
 test('hostile drawings run nothing and load nothing once sanitised and shown', async ({ openPage, page }) => {
-  const requests: string[] = [];
-  await page.route(`${EVIL}/**`, (route) => {
-    requests.push(route.request().url());
-    return route.fulfill({ status: 404, body: '' });
-  });
   const bundle = await build({
     entryPoints: [path.join(here, '../../src/stage/render/sanitize_svg.ts')],
     bundle: true,
@@ -59,12 +77,12 @@ test('hostile drawings run nothing and load nothing once sanitised and shown', a
         return { name, shown: false, error: String(error) };
       }
     });
-  }, HOSTILE);
+  }, hostile());
   for (const outcome of outcomes) expect(outcome.shown || outcome.error === 'Error: invalid svg', outcome.name).toBe(true);
   await page.clock.runFor(500);
   await page.waitForLoadState('networkidle');
   expect(await page.evaluate(() => (window as unknown as { __ran?: unknown }).__ran)).toBeUndefined();
-  expect(requests).toEqual([]);
+  expect(reached).toEqual([]);
   // The harmless parts stayed: every drawing that was shown still holds its shapes.
-  expect(await page.locator('body > svg rect').count()).toBe(8);
+  expect(await page.locator('body > svg rect').count()).toBe(9);
 });

@@ -19,6 +19,7 @@ import {
   loadCatalog,
   matchesQuery,
   popularTags,
+  seasonalOfRemoteHome,
   seasonalShelfOf,
   seedPath,
   setCatalogForTests,
@@ -310,6 +311,18 @@ describe('seasonal events', () => {
   ])('the developer override %s gives %s', (override, key) => {
     storage.set('tumbleby.dev.seasonalEvent', override);
     expect(activeEvent(new Date('2026-10-29T12:00:00Z'))?.key ?? null).toBe(key);
+  });
+
+  it.each([
+    { override: 'none', sent: true, shown: null },
+    { override: 'no-such-event', sent: true, shown: null },
+    { override: 'auto', sent: true, shown: 'sent' },
+    { override: 'halloween', sent: true, shown: 'sent' },
+    { override: 'auto', sent: false, shown: null },
+  ])('with the override $override a shelf the service sent ($sent) shows $shown', async ({ override, sent, shown }) => {
+    const remote = sent ? { key: 'sent', emoji: '🎃', title: 'Sent', assets: [] } : null;
+    const shelf = await seasonalOfRemoteHome(remote as never, 'en', new Date('2026-06-01T12:00:00Z'), override);
+    expect(shelf?.key ?? null).toBe(shown);
   });
 
   it('shows no shelf for an event without entries', () => {

@@ -48,6 +48,9 @@ describe('routes', () => {
     ['replace:o1', { kind: 'replace', id: 'o1' }],
     ['countdown:o2', { kind: 'countdown', id: 'o2' }],
     ['asset:sleepy-cat', { kind: 'asset', slug: 'sleepy-cat' }],
+    [' settings', { kind: 'route', route: 'settings' }],
+    ['\tsearch:cats \n', { kind: 'route', route: 'search:cats' }],
+    ['   ', { kind: 'none' }],
     [null, { kind: 'none' }],
   ])('the requested view %j leads to %j', (view, expected) => {
     expect(navigateAction(view)).toEqual(expected);

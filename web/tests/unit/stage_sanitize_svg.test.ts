@@ -1,4 +1,8 @@
 // @vitest-environment happy-dom
+/// <reference types="node" />
+import { readdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 import { filterStyleSheet, isUnsafeCss, sanitizeSvg } from '../../src/stage/render/sanitize_svg';
 
@@ -11,6 +15,7 @@ const FORBIDDEN = ['script', 'foreignobject', 'iframe', 'object', 'embed', 'audi
 function expectHarmless(root: Element): void {
   for (const element of [root, ...Array.from(root.querySelectorAll('*'))]) {
     const name = element.localName.toLowerCase();
+    expect(element.namespaceURI, name).toBe('http://www.w3.org/2000/svg');
     expect(FORBIDDEN).not.toContain(name);
     for (const attribute of Array.from(element.attributes)) {
       const bare = attribute.name.toLowerCase().split(':').pop()!;
@@ -57,6 +62,10 @@ describe('hostile SVG', () => {
     { name: 'presentation attribute with outside url', input: svg('<rect fill="url(https://evil.test/p.svg#g)" stroke="url(#ok)"/>'), keeps: ['rect[stroke]'] },
     { name: 'image-set in a filter attribute', input: svg('<rect filter="image-set(&quot;https://evil.test/a.png&quot; 1x)"/>') },
     { name: 'entity expanding to a script', input: `<!DOCTYPE svg [<!ENTITY x "<script>alert(1)</script>">]>${svg('<g>&x;</g>')}`, mayRefuse: true },
+    { name: 'html image right in the drawing', input: svg('<img xmlns="http://www.w3.org/1999/xhtml" src="https://evil.test/x.png"/><circle r="1"/>'), keeps: ['circle'] },
+    { name: 'html elements that load through other attributes', input: svg('<g><input xmlns="http://www.w3.org/1999/xhtml" type="image" src="https://evil.test/x.png"/><table xmlns="http://www.w3.org/1999/xhtml" background="https://evil.test/t.png"/><picture xmlns="http://www.w3.org/1999/xhtml"><source srcset="https://evil.test/s.png"/></picture></g>'), keeps: ['g'] },
+    { name: 'attributes nobody draws with', input: svg('<rect width="1" src="https://evil.test/a.png" srcset="https://evil.test/b.png 1x" background="https://evil.test/c.png" xml:base="https://evil.test/"/>'), keeps: ['rect[width]'] },
+    { name: 'an svg root of no namespace', input: '<svg viewBox="0 0 1 1"><rect width="1"/></svg>', mayRefuse: true },
     { name: 'deeply nested handlers', input: svg('<g><g><g><g><circle onfocus="x()" r="1"/></g></g></g></g>'), keeps: ['circle[r]'] },
   ];
 
@@ -82,6 +91,22 @@ describe('hostile SVG', () => {
 });
 
 describe('what stays', () => {
+  const seed = path.join(path.dirname(fileURLToPath(import.meta.url)), '../../seed');
+  const attributesOf = (root: Element): string[] =>
+    [root, ...Array.from(root.querySelectorAll('*'))].flatMap((element) =>
+      Array.from(element.attributes).map((attribute) => `${element.localName} ${attribute.name}`),
+    );
+
+  it('every built-in sprite keeps all its elements and attributes', () => {
+    for (const file of readdirSync(seed).filter((name) => name.endsWith('.svg'))) {
+      const text = readFileSync(path.join(seed, file), 'utf8');
+      const original = new DOMParser().parseFromString(text, 'image/svg+xml').documentElement;
+      const root = sanitizeSvg(text);
+      const outer = new Set(['svg width', 'svg height', 'svg preserveAspectRatio']);
+      expect(attributesOf(root).filter((entry) => !outer.has(entry)), file).toEqual(attributesOf(original).filter((entry) => !outer.has(entry)));
+    }
+  });
+
   it('a drawing with a script, an onload, an outside style image, a link and a local use keeps only the use reference', () => {
     const root = sanitizeSvg(
       svg(

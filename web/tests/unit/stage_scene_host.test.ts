@@ -151,3 +151,26 @@ describe('decoration moments', () => {
     expect(host.tips.has('c1')).toBe(true);
   });
 });
+
+describe('reduced motion on a stage', () => {
+  it.each([
+    { reduce: false, animations: 2 },
+    { reduce: true, animations: 0 },
+  ])('slides and shakes start $animations animations when reduce is $reduce', async ({ reduce, animations }) => {
+    vi.stubGlobal('matchMedia', (query: string) => ({ matches: reduce && query.includes('reduce'), media: query }));
+    try {
+      await boot('en', [character('c1', 'blob', 100)]);
+      const view = host.views.get('c1')!;
+      const started: unknown[] = [];
+      view.element.animate = ((...args: unknown[]) => {
+        started.push(args);
+        return { finished: Promise.resolve() } as unknown as Animation;
+      }) as typeof view.element.animate;
+      void view.slideTo(400, 300, 800);
+      host.shake(view);
+      expect(started).toHaveLength(animations);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+});

@@ -247,6 +247,20 @@ export async function seasonalShelf(locale: Language, now: Date = new Date()): P
   return seasonalShelfOf(await loadCatalog(), locale, activeEvent(now));
 }
 
+/** The seasonal shelf of a home answer from the service, under the developer override: "none"
+ *  (or a key no event has) hides even a shelf the service sent; with any other override a
+ *  missing shelf comes from the catalogue, as does an absent one. */
+export async function seasonalOfRemoteHome(
+  remote: SeasonalShelf | null | undefined,
+  locale: Language,
+  now: Date = new Date(),
+  override: string = seasonalOverride(),
+): Promise<SeasonalShelf | null> {
+  if (override !== 'auto' && activeEvent(now, override) === null) return null;
+  if (remote === undefined || (remote === null && override !== 'auto')) return seasonalShelf(locale, now).catch(() => null);
+  return remote;
+}
+
 export function catalogHomeOf(file: CatalogFile, locale: Language, now: Date = new Date()): HomeShelves {
   const summaries = (entries: CatalogEntry[]) => entries.map((entry) => catalogEntryToAsset(entry, file, locale));
   return {

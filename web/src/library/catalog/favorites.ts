@@ -46,6 +46,12 @@ export function confirmed(store: FavoritesStore, slug: string, on: boolean): Fav
   return { ...store, pending };
 }
 
+/** Whether a refused favourite call still leaves the service in the wanted state: it already had
+ *  the favourite (409), or there is no such asset to remove it from (404). */
+export function favoriteAlreadySettled(status: number, on: boolean): boolean {
+  return status === 409 || (!on && status === 404);
+}
+
 /** The favourites after the server's list arrived: its items minus pending removals, plus pending additions. */
 export function merged(store: FavoritesStore, server: AssetSummary[]): FavoritesStore {
   const items: Record<string, AssetSummary> = {};

@@ -1,5 +1,6 @@
 import { createContext, type ComponentChildren } from 'preact';
-import { useCallback, useContext, useEffect, useMemo, useState } from 'preact/hooks';
+import { useCallback, useContext, useLayoutEffect, useMemo, useState } from 'preact/hooks';
+import { applyLanguage } from '../look/document_look';
 import type { Language } from '../../shared/language';
 import { storeLocale, storedLocale } from './locale';
 import { translate, type Params } from './translate';
@@ -26,9 +27,9 @@ export function I18nProvider(props: {
   const [locale, setCurrent] = useState<Language>(() => props.initial ?? storedLocale());
   const { onChange } = props;
 
-  useEffect(() => {
-    document.documentElement.lang = locale;
-  }, [locale]);
+  // Before the browser paints the texts of the new language, so upper-casing and hyphenation
+  // never apply another language's rules to them.
+  useLayoutEffect(() => applyLanguage(locale), [locale]);
 
   const setLocale = useCallback(
     (language: Language) => {

@@ -1,7 +1,7 @@
 // The one shared store of the library page: the native state, flags, reachability of the web
 // service, the anonymous sign-in, routing and the asset operations every view uses.
 import { createContext, type ComponentChildren } from 'preact';
-import { useCallback, useContext, useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { EVENTS } from '../../bridge/events';
 import { DEFAULT_FLAGS } from '../../shared/flags';
 import type { Language } from '../../shared/language';
@@ -14,17 +14,21 @@ import {
   loadCatalog,
   notFound,
 } from '../catalog/catalog';
-import { confirmed, merged, readFavorites, toggled, writeFavorites, type FavoritesStore } from '../catalog/favorites';
+import { confirmed, favoriteAlreadySettled, merged, readFavorites, toggled, writeFavorites, type FavoritesStore } from '../catalog/favorites';
 import { assetToGif, assetToSource, gifToSource, withDownloadFallback } from '../catalog/sources';
 import type { AssetDetail, AssetSummary, GifItem, OverlaySource } from '../catalog/types';
 import { storedLocale, translate, useI18n } from '../i18n';
 import { deviceAuthRetrySec, healthRetrySec, INITIAL_HISTORY, navigateAction, popRoute, pushRoute } from '../routes';
 import { useConfirm } from './confirm';
+import { applyTheme, storeTheme } from '../look/document_look';
+import { loadScene } from '../views/scene_loading';
 import { useToasts } from './toasts';
 import type { PlacedCharacter, StateSnapshot } from './types';
 
-export const DEV_API_BASE = 'http://127.0.0.1:4000';
-export const DEV_WEB_BASE = 'http://127.0.0.1:3000';
+// Until the native state arrives, a development build talks to a service on loopback; a release
+// build has no address to fall back to (the native state always carries one).
+export const DEV_API_BASE = __TUMBLEBY_DEVELOPMENT__ ? 'http://127.0.0.1:4000' : '';
+export const DEV_WEB_BASE = __TUMBLEBY_DEVELOPMENT__ ? 'http://127.0.0.1:3000' : '';
 
 export interface Store {
   app: StateSnapshot | null;
@@ -347,10 +351,13 @@ export function StoreProvider(props: { children?: ComponentChildren }) {
   );
 
   // Theme.
-  const theme = app?.settings?.theme ?? 'system';
-  useEffect(() => {
-    if (theme === 'system') document.documentElement.removeAttribute('data-theme');
-    else document.documentElement.setAttribute('data-theme', theme);
+  // Until the native state arrives the page keeps the theme it painted first with.
+  const theme = app?.settings?.theme;
+  useLayoutEffect(() => {
+    if (theme === undefined) return;
+    const chosen = theme === 'light' || theme === 'dark' ? theme : 'system';
+    applyTheme(chosen);
+    storeTheme(chosen);
   }, [theme]);
 
   const navigate = useCallback((route: string) => {
@@ -482,14 +489,17 @@ export function StoreProvider(props: { children?: ComponentChildren }) {
     void (async () => {
       for (const [slug, on] of Object.entries(live.current.favorites.pending)) {
         const asset = live.current.favorites.items[slug] ?? { id: `seed:${slug}`, slug };
+        // A change leaves `pending` only once the service has taken it; until then the rebuild
+        // below keeps the favourite. A built-in the service does not know never gets an id and
+        // so stays a favourite of this installation.
         const id = await resolveApiId(asset);
         if (stopped) return;
-        if (id) {
-          try {
-            await api.favorite(id, on);
-          } catch (error) {
-            if (isApiError(error) && error.isNetwork) return;
-          }
+        if (!id) continue;
+        try {
+          await api.favorite(id, on);
+        } catch (error) {
+          if (isApiError(error) && error.isNetwork) return;
+          if (!isApiError(error) || !favoriteAlreadySettled(error.status, on)) continue;
         }
         const pending = { ...live.current.favorites.pending };
         delete pending[slug];
@@ -559,9 +569,9 @@ export function StoreProvider(props: { children?: ComponentChildren }) {
               body: translate(language, 'scene.deepLinkBody', { count }),
               confirmLabel: translate(language, 'scene.deepLinkConfirm'),
             });
-            // Loading a scene onto the screen belongs to the scenes view; until it plugs in the
-            // page opens that view with the scene's link.
-            if (yes) navigate('onscreen');
+            if (!yes) return;
+            await loadScene(slug, scene ?? {}, { app: live.current.app, getDetail, api, refreshState }, language, toasts);
+            navigate('onscreen');
           }, failed);
         } else {
           getDetail(slug).then(setDetail, failed);

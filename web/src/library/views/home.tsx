@@ -2,7 +2,7 @@
 // catalogue or the web service.
 import { useEffect, useState } from 'preact/hooks';
 import { bridge, fileUrl, trackSafe } from '../bridge/boot';
-import { catalogHome, seasonalOverride, seasonalShelf, withOfflineFallback } from '../catalog/catalog';
+import { catalogHome, seasonalOfRemoteHome, seasonalOverride, withOfflineFallback } from '../catalog/catalog';
 import type { AssetTag, CategoryRecord, HomeShelves, SeasonalShelf } from '../catalog/types';
 import { errorText } from '../api/errors';
 import { useAsync } from '../helpers/use_async';
@@ -39,12 +39,7 @@ export default function HomeView() {
 
   const home = useAsync(async () => {
     const result = await withOfflineFallback<HomeShelves>(online, () => api.home() as Promise<HomeShelves>, () => catalogHome(locale));
-    if (!result.offline) {
-      const override = seasonalOverride();
-      if (result.data.seasonal === undefined || (result.data.seasonal === null && override !== 'auto')) {
-        result.data.seasonal = await seasonalShelf(locale).catch(() => null);
-      }
-    }
+    if (!result.offline) result.data.seasonal = await seasonalOfRemoteHome(result.data.seasonal, locale);
     return result;
   }, [dataVersion, locale, online]);
 

@@ -2,8 +2,7 @@
 // stream link of the last saved one.
 import { useEffect, useState } from 'preact/hooks';
 import { errorText } from '../api/errors';
-import { bridge, trackSafe } from '../bridge/boot';
-import { assetToSource } from '../catalog/sources';
+import { trackSafe } from '../bridge/boot';
 import { Dialog } from '../frame/dialog';
 import { copyText } from '../helpers/clipboard';
 import { useI18n } from '../i18n';
@@ -11,9 +10,9 @@ import { useStore } from '../store/store';
 import { useToasts } from '../store/toasts';
 import type { StateSnapshot } from '../store/types';
 import { webBase } from './detail_sheet';
+import { loadScene } from './scene_loading';
 import {
   LAST_SCENE_EVENT,
-  primaryDisplay,
   readLastScene,
   sceneIdFromText,
   sceneItems,
@@ -121,36 +120,6 @@ export function SaveSceneDialog(props: { onClose: () => void }) {
   );
 }
 
-/** Puts a scene's items on the screen one by one; a failed item is counted and skipped. */
-export async function applyScene(
-  items: readonly SceneItem[],
-  store: Pick<ReturnType<typeof useStore>, 'app' | 'getDetail' | 'api'>,
-): Promise<{ added: number; failed: number }> {
-  const snapshot = store.app ?? (await bridge.getState<StateSnapshot>());
-  const display = primaryDisplay(displaysOf(snapshot));
-  let added = 0;
-  let failed = 0;
-  for (const item of items) {
-    try {
-      const detail = await store.getDetail(item.assetSlug);
-      const input: Record<string, unknown> = { source: assetToSource(detail), size: item.size, petMode: item.petMode, via: 'scene' };
-      if (display) {
-        input['displayId'] = display.id;
-        input['position'] = { x: Math.round(item.x * (display.workArea?.width || 1920)), y: Math.round(item.y * (display.workArea?.height || 1080)) };
-      }
-      const placed = (await bridge.addOverlay(input)) as { id?: string } | null;
-      if (placed?.id && (item.opacity !== 1 || item.speed !== 1 || item.mirror)) {
-        await bridge.updateOverlay(placed.id, { opacity: item.opacity, speed: item.speed, mirror: item.mirror });
-      }
-      if (!detail.id.startsWith('seed:')) await store.api.use(detail.id, { action: 'add', source: 'scene' }).catch(() => {});
-      added++;
-    } catch {
-      failed++;
-    }
-  }
-  return { added, failed };
-}
-
 export function LoadSceneDialog(props: { onClose: () => void }) {
   const { t, locale } = useI18n();
   const store = useStore();
@@ -169,11 +138,7 @@ export function LoadSceneDialog(props: { onClose: () => void }) {
       setLoading(false);
       return void toasts.error(errorText(error, locale));
     }
-    const result = await applyScene(Array.isArray(scene?.items) ? scene.items : [], store);
-    void trackSafe('scene_loaded', null, { slug: id, count: result.added });
-    await store.refreshState().catch(() => {});
-    toasts.success(t('scene.loaded', { name: scene?.name ?? id, count: result.added }));
-    if (result.failed > 0) toasts.error(t('scene.loadFailed', { count: result.failed }));
+    await loadScene(id, scene, store, locale, toasts);
     setLoading(false);
     props.onClose();
   };

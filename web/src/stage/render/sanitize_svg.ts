@@ -1,6 +1,8 @@
 // Every SVG text passes here before it enters the page. What comes out cannot run script, load
 // anything from outside the document or carry event handlers; local references (use of "#id",
-// url(#gradient)) and CSS and SMIL animations stay.
+// url(#gradient)) and CSS and SMIL animations stay. The allow-list goes first; the checks after
+// it are kept as a second line for what an allowed element or attribute could still carry.
+import { isAllowedAttribute, isAllowedElement } from './svg_allow_list';
 
 const REMOVED_ELEMENTS = new Set([
   'script',
@@ -119,7 +121,7 @@ function cleanAttributes(element: Element): void {
     const name = bareName(attribute.name);
     const value = attribute.value;
     const remove = (): void => element.removeAttributeNode(attribute) as unknown as void;
-    if (name.startsWith('on')) {
+    if (!isAllowedAttribute(attribute) || name.startsWith('on')) {
       remove();
       continue;
     }
@@ -144,7 +146,7 @@ function cleanAttributes(element: Element): void {
 function clean(element: Element): void {
   for (const child of Array.from(element.children)) {
     const name = child.localName.toLowerCase();
-    if (REMOVED_ELEMENTS.has(name) || (ANIMATION_ELEMENTS.has(name) && unsafeAnimation(child))) {
+    if (!isAllowedElement(child) || REMOVED_ELEMENTS.has(name) || (ANIMATION_ELEMENTS.has(name) && unsafeAnimation(child))) {
       child.remove();
       continue;
     }
@@ -162,7 +164,7 @@ function clean(element: Element): void {
 export function sanitizeSvg(text: string, into: Document = document): SVGSVGElement {
   const parsed = new DOMParser().parseFromString(text, 'image/svg+xml');
   const root = parsed.documentElement;
-  if (!root || root.localName.toLowerCase() !== 'svg' || parsed.getElementsByTagName('parsererror').length > 0) {
+  if (!root || !isAllowedElement(root) || root.localName.toLowerCase() !== 'svg' || parsed.getElementsByTagName('parsererror').length > 0) {
     throw new Error('invalid svg');
   }
   clean(root);

@@ -2,6 +2,7 @@
 // and friends' birthday prompts arrive as one kind of payload and are answered from one bubble
 // over a character. Only one is open per stage; the rest wait in order. The bubble takes the
 // mouse in every mode through its "ui:break" region.
+import { prefersReducedMotion } from '../stage/reduced_motion';
 import { EVENTS, ipc } from '../../bridge';
 import type { StageHost } from '../stage/host';
 import type { HitRect, StageScene } from '../stage/scenes';
@@ -286,6 +287,7 @@ export class ReminderBubbles implements StageScene {
   }
 
   private burst(open: OpenBubble, host: StageHost): void {
+    if (prefersReducedMotion()) return;
     const box = open.ok.getBoundingClientRect();
     const burst = el('div', 'burst');
     burst.dataset['kind'] = open.payload.kind;

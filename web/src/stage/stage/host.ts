@@ -2,6 +2,7 @@
 // frame timer, the clickable regions reported to the native side, speech bubbles, greetings and
 // mode toasts. Scenes (bubbles, visits, weather, celebrations, duels, fights…) attach through
 // the scene registry.
+import { prefersReducedMotion } from './reduced_motion';
 import { EVENTS, ipc, on } from '../../bridge';
 import { rebaseCharacter, type CountdownEvent } from '../../shared';
 import type { CharacterDefinition, Environment, OtherCharacter, Platform, Point } from '../engine/types';
@@ -675,7 +676,7 @@ export class StageHost implements ViewHost {
   }
 
   shake(view: OverlayView): void {
-    if (matchMedia('(prefers-reduced-motion: reduce)').matches) return;
+    if (prefersReducedMotion()) return;
     const steps: [number, number, number][] = [[0, 0, 0], [-7, -3, -7], [6, 0, 6], [-5, -6, -5], [4, 0, 4], [-2, -2, -2], [0, 0, 0]];
     const r = view.rect();
     view.element.animate(

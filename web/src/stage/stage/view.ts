@@ -1,6 +1,7 @@
 // One character on the stage: its element, runtime, renderers, emote and motion, and the pointer
 // gestures of edit mode. It turns the runtime's rectangle and looks into styles and reports
 // positions to the native side.
+import { prefersReducedMotion } from './reduced_motion';
 import { ipc } from '../../bridge';
 import { isHatId } from '../../shared';
 import { CharacterRuntime } from '../engine/runtime';
@@ -428,7 +429,8 @@ export class OverlayView {
     this.runtime.setRect({ x, y });
     this.renderVisual(true);
     this.host.layoutChanged();
-    if (ms <= 0 || (Math.abs(dx) < 0.5 && Math.abs(dy) < 0.5)) return Promise.resolve();
+    // Under reduced motion every slide is instant.
+    if (ms <= 0 || prefersReducedMotion() || (Math.abs(dx) < 0.5 && Math.abs(dy) < 0.5)) return Promise.resolve();
     const base = `translate3d(${x}px, ${y}px, 0)`;
     const animation = this.element.animate(
       [{ transform: `translate3d(${x + dx}px, ${y + dy}px, 0)` }, { transform: base }],
