@@ -13,7 +13,7 @@ Arguments::Arguments(std::string_view command, const platform::Invocation& invoc
         if (auto parsed = json::parse_value(*text)) {
             object = std::move(parsed).value();
         } else {
-            unreadable = parsed.message();
+            unreadable = parsed.error();
         }
     }
 }
