@@ -11,6 +11,7 @@ import GifsView from './gifs';
 import HomeView from './home';
 import MineView from './mine';
 import OnScreenView from './onscreen';
+import PalsView from './pals';
 import { PlaceholderView } from './placeholder';
 import RemindersView from './reminders';
 import SettingsView from './settings';
@@ -27,8 +28,7 @@ export const VIEWS: Readonly<Record<string, ComponentType>> = {
   categories: CategoriesView,
   favorites: FavoritesView,
   gifs: GifsView,
-  // PLACEHOLDER: friends views ("pals", "pals:<id>").
-  pals: placeholder('pals', 'nav.pals'),
+  pals: PalsView,
   onscreen: OnScreenView,
   mine: MineView,
   create: CreateView,
