@@ -372,55 +372,126 @@ test('an unknown friend in the route is looked for once, then reported missing',
   expect(requests.filter((r) => r.path === '/social').length).toBe(socialCalls);
 });
 
+/** A full record: requests both ways, a blocked user, birthdays today and tomorrow, a long unread
+ *  count, and a conversation holding every kind of message. */
+async function openFullPals(openPage: (file: string, prepare?: () => void) => Promise<Page>, page: Page, view: string, locale: string) {
+  const social = fresh();
+  social.incoming = [{ id: 'r1', user: cleo, direction: 'incoming' }];
+  social.outgoing = [{ id: 'r3', user: { id: 'u-eve', username: 'eve', displayName: 'Eve' }, direction: 'outgoing' }];
+  social.blocked = [{ id: 'u-zed', username: 'zed', displayName: 'Zed' }];
+  social.friends.push({ ...bob, id: 'f2', username: 'ece', displayName: 'Ece', birthday: { month: 12, day: 18 }, unread: 150 });
+  social.friends.push({ ...bob, id: 'f3', username: 'fan', displayName: 'Fan', birthday: { month: 12, day: 19 } });
+  await palsService(page, social, {
+    'GET /social/messages/f1': (route) =>
+      route.fulfill({
+        json: {
+          items: [
+            { id: 'a', from: { id: 'f1' }, toId: 'me1', kind: 'nudge', createdAt: '2026-12-17T09:00:00Z' },
+            { id: 'b', from: { id: 'me1' }, toId: 'f1', kind: 'phrase', phrase: 'thanks', createdAt: '2026-12-18T09:00:00Z', readAt: '2026-12-18T09:01:00Z' },
+            { id: 'c', from: { id: 'f1' }, toId: 'me1', kind: 'birthday', createdAt: '2026-12-18T09:02:00Z' },
+            { id: 'd', from: { id: 'f1' }, toId: 'me1', kind: 'phrase', phrase: 'from_the_future', createdAt: '2026-12-18T09:03:00Z' },
+          ],
+          hasMore: true,
+        },
+      }),
+  });
+  const warnings: string[] = [];
+  page.on('console', (message) => message.text().includes('[i18n] missing key') && warnings.push(message.text()));
+  await openPals(openPage, page, view, locale, [{ id: 'o1', source: { kind: 'builtin', assetId: 'seed:pal', name: 'Pal' } }]);
+  return warnings;
+}
+
+/** No text of the view (and its open dialogs) is a raw key, and no key was missing. */
+async function expectTranslated(page: Page, warnings: string[]) {
+  for (const text of await page.locator('.view.pals, .dialog').allInnerTexts()) {
+    expect(text).not.toMatch(/\b(pals|birthday|common|errors|onscreen)\.[a-zA-Z_.]+/);
+  }
+  expect(warnings).toEqual([]);
+}
+
 for (const locale of ['en', 'tr']) {
-  test(`every friends view shows translated texts only (${locale})`, async ({ openPage, page }) => {
-    const social = fresh();
-    social.incoming = [{ id: 'r1', user: cleo, direction: 'incoming' }];
-    social.outgoing = [{ id: 'r3', user: { id: 'u-eve', username: 'eve', displayName: 'Eve' }, direction: 'outgoing' }];
-    social.blocked = [{ id: 'u-zed', username: 'zed', displayName: 'Zed' }];
-    social.friends.push({ ...bob, id: 'f2', username: 'ece', displayName: 'Ece', birthday: { month: 12, day: 18 }, unread: 150 });
-    social.friends.push({ ...bob, id: 'f3', username: 'fan', displayName: 'Fan', birthday: { month: 12, day: 19 } });
-    await palsService(page, social, {
-      'GET /social/messages/f1': (route) =>
-        route.fulfill({
-          json: {
-            items: [
-              { id: 'a', from: { id: 'f1' }, toId: 'me1', kind: 'nudge', createdAt: '2026-12-17T09:00:00Z' },
-              { id: 'b', from: { id: 'me1' }, toId: 'f1', kind: 'phrase', phrase: 'thanks', createdAt: '2026-12-18T09:00:00Z', readAt: '2026-12-18T09:01:00Z' },
-              { id: 'c', from: { id: 'f1' }, toId: 'me1', kind: 'birthday', createdAt: '2026-12-18T09:02:00Z' },
-              { id: 'd', from: { id: 'f1' }, toId: 'me1', kind: 'phrase', phrase: 'from_the_future', createdAt: '2026-12-18T09:03:00Z' },
-            ],
-            hasMore: true,
-          },
-        }),
+  test.describe(`translated texts only (${locale})`, () => {
+    test('the side panel, arena and settings', async ({ openPage, page }) => {
+      const warnings = await openFullPals(openPage, page, 'pals', locale);
+      await expect(page.locator('.pals-friends .unread').first()).toHaveText('99+');
+      await expect(page.locator('.pals-birthdays .birthday-upcoming')).toHaveCount(1);
+      await expect(page.locator('.pals-outgoing')).toBeVisible();
+      await expect(page.locator('.blocked-list')).toBeVisible();
+      await expectTranslated(page, warnings);
     });
-    const warnings: string[] = [];
-    page.on('console', (message) => message.text().includes('[i18n] missing key') && warnings.push(message.text()));
-    await openPals(openPage, page, 'pals', locale, [{ id: 'o1', source: { kind: 'builtin', assetId: 'seed:pal', name: 'Pal' } }]);
-    await expect(page.locator('.pals-friends .unread').first()).toHaveText('99+');
-    await expect(page.locator('.pals-birthdays .birthday-upcoming')).toHaveCount(1);
-    await page.locator('.pals-me-avatar').click();
-    await expect(page.locator('.pals-picker .picker-item').first()).toBeVisible();
-    await page.keyboard.press('Escape');
-    await page.locator('.arena-cta').click();
-    await page.locator('.duel-dialog .duel-friends .chip').first().click();
-    await page.locator('.duel-dialog [data-theme-id="stick"]').click();
-    await expect(page.locator('.duel-dialog .stick-pair')).toBeVisible();
-    await page.keyboard.press('Escape');
-    await page.evaluate(() => window.__TUMBLEBY_FAKE__.emit('tumbleby://navigate', { view: 'pals:f1' }));
-    await expect(page.locator('.conversation .message')).toHaveCount(3);
-    await expect(page.locator('.conversation .seen')).toHaveCount(1);
-    await page.locator('.conversation .report-message').first().click();
-    await expect(page.locator('.pals-report')).toBeVisible();
-    await page.keyboard.press('Escape');
-    await page.locator('.composer [role="tab"]').nth(1).click();
-    for (const name of ['.view.pals']) {
-      const text = await page.locator(name).innerText();
-      expect(text).not.toMatch(/\b(pals|birthday|common|errors)\.[a-zA-Z_.]+/);
-    }
-    expect(warnings).toEqual([]);
+
+    test('the picker and the duel dialog', async ({ openPage, page }) => {
+      const warnings = await openFullPals(openPage, page, 'pals', locale);
+      await page.locator('.pals-me-avatar').click();
+      await expect(page.locator('.pals-picker .picker-item').first()).toBeVisible();
+      await expectTranslated(page, warnings);
+      await page.keyboard.press('Escape');
+      await page.locator('.arena-cta').click();
+      await page.locator('.duel-dialog .duel-friends .chip').first().click();
+      await page.locator('.duel-dialog [data-theme-id="stick"]').click();
+      await expect(page.locator('.duel-dialog .stick-pair')).toBeVisible();
+      await expectTranslated(page, warnings);
+    });
+
+    test('the conversation, composer and report', async ({ openPage, page }) => {
+      const warnings = await openFullPals(openPage, page, 'pals:f1', locale);
+      await expect(page.locator('.conversation .message')).toHaveCount(3);
+      await expect(page.locator('.conversation .seen')).toHaveCount(1);
+      await page.locator('.composer [role="tab"]').nth(1).click();
+      await expect(page.locator('.phrase-list .phrase')).not.toHaveCount(0);
+      await page.locator('.conversation .report-message').first().click();
+      await expect(page.locator('.pals-report')).toBeVisible();
+      await expectTranslated(page, warnings);
+    });
   });
 }
+
+test('celebrating a friend’s birthday sends the wish once and tells the native side', async ({ openPage, page }) => {
+  const social = fresh();
+  social.friends.push({ ...bob, id: 'f2', username: 'ece', displayName: 'Ece', birthday: { month: 12, day: 18 } });
+  const requests = await palsService(page, social);
+  await openPals(openPage, page, 'pals');
+  const today = page.locator('.pals-birthdays .birthday-today');
+  await expect(today).toContainText('Ece');
+  await today.getByRole('button', { name: 'Celebrate Ece’s birthday' }).click();
+  await expect(page.locator('.toast').filter({ hasText: 'Birthday wishes sent to Ece' })).toBeVisible();
+  await expect(today.getByRole('button', { name: 'Celebrate Ece’s birthday' })).toBeDisabled();
+  await expect(today).toContainText('Celebrated');
+  expect(requests.filter((r) => r.path === '/social/messages').map((r) => r.body)).toEqual([{ to: 'f2', kind: 'birthday' }]);
+  expect(await calls(page, 'birthday_friend_wished')).toEqual([{ friendId: 'f2' }]);
+  // The wished friend moves to the top of the list.
+  await expect(page.locator('.pals-friends .pals-row').first()).toContainText('Ece');
+});
+
+test.describe('a record that cannot be loaded', () => {
+  const cases: [string, (route: Route) => unknown, string, string | null][] = [
+    ['switched off', (route) => route.fulfill({ status: 503, json: { error: { code: 'social_disabled', message: 'off' } } }), 'Pals is taking a break', null],
+    ['unreachable', (route) => route.abort('internetdisconnected'), 'Couldn’t load your pals', 'Can\'t reach Tumbleby right now. Check your connection.'],
+  ];
+  for (const [name, answer, title, body] of cases) {
+    test(`${name}: says so and offers a retry`, async ({ openPage, page }) => {
+      const requests = await palsService(page, fresh(), { 'GET /social': answer });
+      await page.addInitScript(() => {
+        (window as unknown as { __setup: unknown }).__setup = { locale: 'en', overlays: [] };
+      });
+      await openPage('index.html', () => {
+        const fake = window.__TUMBLEBY_FAKE__;
+        fake.answer('get_state', {
+          mode: 'edit', overlays: [], settings: { locale: 'en', onboardingDone: true, apiBaseUrl: 'http://api.tumbleby.test' },
+          account: { token: 'user-token', userId: 'me1', email: 'a@b.c', username: 'ada_l', isAnonymous: false }, accountRev: 1, installId: 'i', appVersion: '0.3.16',
+        });
+        fake.answer('get_flags', {});
+      });
+      await expect(page.locator('.sidebar')).toBeVisible();
+      await page.evaluate(() => window.__TUMBLEBY_FAKE__.emit('tumbleby://navigate', { view: 'pals' }));
+      await expect(page.locator('.view.pals h2')).toHaveText(title);
+      if (body) await expect(page.locator('.view.pals')).toContainText(body);
+      const before = requests.filter((r) => r.path === '/social').length;
+      await page.locator('.view.pals').getByRole('button', { name: /Try again/ }).click();
+      await expect.poll(() => requests.filter((r) => r.path === '/social').length).toBeGreaterThan(before);
+    });
+  }
+});
 
 test('without an account the introduction leads to the account settings', async ({ openPage, page }) => {
   await palsService(page, fresh());

@@ -528,33 +528,45 @@ function Birthdays(props: { friends: PalFriend[]; today: ReturnType<typeof useNa
   );
 }
 
-function Requests(props: { social: Social; file: CatalogFile | null }) {
-  const { t, locale } = useI18n();
-  const { api } = useStore();
+/** Answers a friend request: one at a time per row, a decline leaves the lists at once, and the
+ *  record is fetched again either way. */
+function useRequestAnswer() {
+  const { locale } = useI18n();
   const pals = usePals();
   const toasts = useToasts();
   const [busy, setBusy] = useState<string | null>(null);
-  const incoming = props.social.incoming ?? [];
-  if (incoming.length === 0) return null;
-
-  const answer = async (request: PalRequest, accept: boolean) => {
+  const drop = (id: string) =>
+    pals.patchSocial((current) => {
+      const without = (list: unknown) => ((list ?? []) as PalRequest[]).filter((row) => row.id !== id);
+      return { ...current, incoming: without(current.incoming), outgoing: without(current['outgoing']) };
+    });
+  const run = async (request: PalRequest, call: () => Promise<unknown>, done: string, leaves: boolean) => {
     setBusy(request.id);
+    if (leaves) drop(request.id);
     try {
-      if (accept) {
-        await api.acceptFriendRequest(request.id);
-        toasts.success(t('pals.requests.accepted', { name: nameOf(request.user) }));
-      } else {
-        await api.declineFriendRequest(request.id);
-        pals.patchSocial((current) => ({ ...current, incoming: ((current.incoming ?? []) as PalRequest[]).filter((row) => row.id !== request.id) }));
-        toasts.success(t('pals.requests.declined'));
-      }
-      void pals.refresh();
+      await call();
+      toasts.success(done);
     } catch (failure) {
       toasts.error(palsErrorText(failure, locale));
     } finally {
       setBusy(null);
+      void pals.refresh();
     }
   };
+  return { busy, run };
+}
+
+function Requests(props: { social: Social; file: CatalogFile | null }) {
+  const { t } = useI18n();
+  const { api } = useStore();
+  const { busy, run } = useRequestAnswer();
+  const incoming = props.social.incoming ?? [];
+  if (incoming.length === 0) return null;
+
+  const answer = (request: PalRequest, accept: boolean) =>
+    accept
+      ? run(request, () => api.acceptFriendRequest(request.id), t('pals.requests.accepted', { name: nameOf(request.user) }), false)
+      : run(request, () => api.declineFriendRequest(request.id), t('pals.requests.declined'), true);
 
   return (
     <section class="pals-card pals-incoming">
@@ -661,26 +673,12 @@ function FriendList(props: {
 }
 
 function Outgoing(props: { social: Social }) {
-  const { t, locale } = useI18n();
+  const { t } = useI18n();
   const { api } = useStore();
-  const pals = usePals();
-  const toasts = useToasts();
-  const [busy, setBusy] = useState<string | null>(null);
+  const { busy, run } = useRequestAnswer();
   const outgoing = props.social.outgoing ?? [];
   if (outgoing.length === 0) return null;
-  const cancel = async (request: PalRequest) => {
-    setBusy(request.id);
-    try {
-      await api.declineFriendRequest(request.id);
-      pals.patchSocial((current) => ({ ...current, outgoing: ((current['outgoing'] ?? []) as PalRequest[]).filter((row) => row.id !== request.id) }));
-      toasts.success(t('pals.requests.cancelled'));
-      void pals.refresh();
-    } catch (failure) {
-      toasts.error(palsErrorText(failure, locale));
-    } finally {
-      setBusy(null);
-    }
-  };
+  const cancel = (request: PalRequest) => run(request, () => api.declineFriendRequest(request.id), t('pals.requests.cancelled'), true);
   return (
     <section class="pals-card pals-outgoing">
       <h3>
