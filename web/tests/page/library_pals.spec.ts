@@ -212,6 +212,28 @@ test('a refused nudge waits as long as the service says; a failed message can be
   expect(requests.filter((r) => r.path === '/social/messages').map((r) => (r.body as { kind: string }).kind)).toEqual(['nudge', 'emote', 'emote']);
 });
 
+test('older messages are asked for before the oldest one shown and merged in order', async ({ openPage, page }) => {
+  const queries: string[] = [];
+  const item = (id: string, createdAt: string) => ({ id, from: { id: 'f1', username: 'bob' }, toId: 'me1', kind: 'emote', emote: 'wave', createdAt });
+  await palsService(page, fresh(), {
+    'GET /social/messages/f1': (route) => {
+      const query = new URL(route.request().url()).search;
+      queries.push(query);
+      return query.includes('before=')
+        ? route.fulfill({ json: { items: [item('m1', '2026-12-18T08:00:00Z'), item('m2', '2026-12-18T08:30:00Z')], hasMore: false } })
+        : route.fulfill({ json: { items: [item('m2', '2026-12-18T08:30:00Z'), item('m3', '2026-12-18T09:00:00Z')], hasMore: true } });
+    },
+  });
+  await openPals(openPage, page, 'pals:f1');
+  await expect(page.locator('.message')).toHaveCount(2);
+  await page.getByRole('button', { name: 'Show older messages' }).click();
+  await expect(page.locator('.message')).toHaveCount(3);
+  expect(await page.locator('.message').evaluateAll((rows) => rows.map((row) => row.getAttribute('data-id')))).toEqual(['m1', 'm2', 'm3']);
+  await expect(page.getByRole('button', { name: 'Show older messages' })).toHaveCount(0);
+  expect(queries[0]).toBe('?limit=50');
+  expect(queries.at(-1)).toBe(`?before=${encodeURIComponent('2026-12-18T08:30:00Z')}&beforeId=m2&limit=50`);
+});
+
 test('a live message from the friend joins the open conversation', async ({ openPage, page }) => {
   await palsService(page, fresh());
   await openPals(openPage, page, 'pals:f1');

@@ -55,13 +55,16 @@ export function MessengerPicker(props: { me: PalMe; file: CatalogFile | null; on
     () => (props.file ? pickerCandidates(props.file, app?.appVersion, query, locale) : []),
     [props.file, query, locale, app?.appVersion],
   );
-  const selected = props.file?.entries.find((entry) => entry.slug === slug) ?? null;
-  const hasHead = !!selected && !!ACCESSORY_ANCHORS[spriteFileName(selected.file)];
+  const wearsHats = (chosen: string) => {
+    const entry = props.file?.entries.find((row) => row.slug === chosen);
+    return !!entry && !!ACCESSORY_ANCHORS[spriteFileName(entry.file)];
+  };
+  const hasHead = wearsHats(slug);
   const unlocked = props.me.unlockedAccessories ?? [];
   const hats = HATS.filter((hat) => hat.duelWins === 0 || unlocked.includes(hat.id));
 
   const save = async (chosen = slug) => {
-    const wornAccessory = hasHead || chosen !== slug ? accessory : null;
+    const wornAccessory = wearsHats(chosen) ? accessory : null;
     if (chosen === (props.me.messengerSlug || 'pal') && wornAccessory === (props.me.messengerAccessory ?? null)) {
       props.onClose();
       return;

@@ -143,7 +143,7 @@ export function oldestSent(messages: readonly PalMessageRecord[]): PalMessageRec
 export function seenMessageId(messages: readonly PalMessageRecord[], myId: string | undefined): string | null {
   for (let i = messages.length - 1; i >= 0; i--) {
     const message = messages[i]!;
-    if (message.from.id !== myId || message.pending || message.failed || message.id.startsWith('tmp:')) continue;
+    if (message.from?.id !== myId || message.pending || message.failed || message.id.startsWith('tmp:')) continue;
     return message.readAt ? message.id : null;
   }
   return null;
