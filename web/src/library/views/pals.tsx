@@ -1,8 +1,7 @@
 // The friends view: who the user is on Pals, finding and answering friends, birthdays, duels,
 // one friend's conversation and the social settings.
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { errorText, palsErrorText } from '../api/errors';
-import { isApiError } from '../api/client';
+import { palsErrorText } from '../api/errors';
 import { bridge } from '../bridge/boot';
 import type { CatalogFile } from '../catalog/types';
 import { copyText } from '../helpers/clipboard';
@@ -871,7 +870,7 @@ function SocialSettings(props: { social: Social; sectionRef: { current: HTMLElem
       pals.patchSocial((current) => ({ ...current, blocked: ((current['blocked'] ?? []) as PalUser[]).filter((row) => row.id !== user.id) }));
       toasts.success(t('pals.block.unblocked', { name: nameOf(user) }));
     } catch (failure) {
-      toasts.error(isApiError(failure) ? palsErrorText(failure, locale) : errorText(failure, locale));
+      toasts.error(palsErrorText(failure, locale));
     }
   };
 

@@ -274,7 +274,7 @@ function quoteOf(message: PalMessageRecord, locale: string, t: (key: string) => 
     const emote = EMOTES.find((row) => row.id === message.emote);
     return emote ? `${emote.emoji} ${t(`pals.emotes.${emote.id}`)}` : '❔';
   }
-  return '👉';
+  return message.kind === 'birthday' ? '🎂' : '👉';
 }
 
 export function ReportDialog(props: {
@@ -293,7 +293,7 @@ export function ReportDialog(props: {
   const [busy, setBusy] = useState(false);
   const message = props.message ?? null;
   const includeKey =
-    message?.kind === 'nudge' ? 'pals.report.includeNudge' : message?.kind === 'phrase' ? 'pals.report.includePhrase' : 'pals.report.includeEmote';
+    message?.kind === 'nudge' ? 'pals.report.includeNudge' : message?.kind === 'emote' ? 'pals.report.includeEmote' : 'pals.report.includePhrase';
 
   const send = async () => {
     if (!reason) return;
