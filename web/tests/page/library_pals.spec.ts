@@ -332,20 +332,23 @@ test('the messenger picker saves the chosen character', async ({ openPage, page 
   expect(await calls(page, 'pals_refresh')).not.toEqual([]);
 });
 
-test('removing a friend asks first, then takes them off the list', async ({ openPage, page }) => {
-  const requests = await palsService(page, fresh(), {
-    'DELETE /social/friends/f1': (route) => route.fulfill({ json: { ok: true } }),
+for (const [action, title, confirmLabel, request, done] of [
+  ['Remove friend', 'Remove Bob?', 'Remove', 'DELETE /social/friends/f1', 'Bob was removed'],
+  ['Block', 'Block Bob?', 'Block', 'POST /social/blocks', 'Bob is blocked'],
+] as const) {
+  test(`${action}: asks first, then takes the friend off the list`, async ({ openPage, page }) => {
+    const requests = await palsService(page, fresh(), { [request]: (route: Route) => route.fulfill({ json: { ok: true } }) });
+    await openPals(openPage, page, 'pals:f1');
+    await page.getByRole('button', { name: 'More actions' }).click();
+    await page.getByRole('menuitem', { name: action }).click();
+    await page.getByRole('dialog', { name: title }).getByRole('button', { name: confirmLabel }).click();
+    await expect(page.locator('.toast').filter({ hasText: done })).toBeVisible();
+    await expect(page.locator('.duel-arena')).toBeVisible();
+    await expect(page.locator('.pals-friends')).toContainText('No friends yet');
+    expect(requests.filter((r) => `${r.method} ${r.path}` === request)).toHaveLength(1);
+    if (action === 'Block') await expect(page.locator('.blocked-list')).toContainText('Bob');
   });
-  await openPals(openPage, page, 'pals:f1');
-  await page.getByRole('button', { name: 'More actions' }).click();
-  await page.getByRole('menuitem', { name: 'Remove friend' }).click();
-  const confirm = page.getByRole('dialog', { name: 'Remove Bob?' });
-  await confirm.getByRole('button', { name: 'Remove' }).click();
-  await expect(page.locator('.toast').filter({ hasText: 'Bob was removed' })).toBeVisible();
-  await expect(page.locator('.duel-arena')).toBeVisible();
-  await expect(page.locator('.pals-friends')).toContainText('No friends yet');
-  expect(requests.some((r) => r.method === 'DELETE' && r.path === '/social/friends/f1')).toBe(true);
-});
+}
 
 test('reporting a message sends the reason and the message, and can block too', async ({ openPage, page }) => {
   const requests = await palsService(page, fresh(), {

@@ -205,33 +205,33 @@ function Loaded(props: { social: Social; route: string }) {
       };
     });
 
-  const act = async (run: () => Promise<void>) => {
+  /** One friend action at a time: a danger confirmation ("pals.remove.*", "pals.block.*"), the
+   *  call, and what follows it. */
+  const confirmed = async (group: 'remove' | 'block', target: PalFriend, call: () => Promise<unknown>, then: () => void) => {
     if (acting) return;
     setActing(true);
     try {
-      await run();
+      const yes = await confirm({
+        title: t(`pals.${group}.title`, { name: nameOf(target) }),
+        body: t(`pals.${group}.body`),
+        confirmLabel: t(`pals.${group}.confirm`),
+        danger: true,
+      });
+      if (!yes) return;
+      await call();
+      then();
+    } catch (failure) {
+      toasts.error(palsErrorText(failure, locale));
     } finally {
       setActing(false);
     }
   };
 
   const remove = (target: PalFriend) =>
-    act(async () => {
-      const yes = await confirm({
-        title: t('pals.remove.title', { name: nameOf(target) }),
-        body: t('pals.remove.body'),
-        confirmLabel: t('pals.remove.confirm'),
-        danger: true,
-      });
-      if (!yes) return;
-      try {
-        await api.removeFriend(target.id);
-        dropFriend(target.id, false);
-        toasts.success(t('pals.remove.done', { name: nameOf(target) }));
-        navigate('pals');
-      } catch (failure) {
-        toasts.error(palsErrorText(failure, locale));
-      }
+    confirmed('remove', target, () => api.removeFriend(target.id), () => {
+      dropFriend(target.id, false);
+      toasts.success(t('pals.remove.done', { name: nameOf(target) }));
+      navigate('pals');
     });
 
   const blocked = (target: PalFriend) => {
@@ -240,22 +240,7 @@ function Loaded(props: { social: Social; route: string }) {
     navigate('pals');
   };
 
-  const block = (target: PalFriend) =>
-    act(async () => {
-      const yes = await confirm({
-        title: t('pals.block.title', { name: nameOf(target) }),
-        body: t('pals.block.body'),
-        confirmLabel: t('pals.block.confirm'),
-        danger: true,
-      });
-      if (!yes) return;
-      try {
-        await api.blockUser(target.id);
-        blocked(target);
-      } catch (failure) {
-        toasts.error(palsErrorText(failure, locale));
-      }
-    });
+  const block = (target: PalFriend) => confirmed('block', target, () => api.blockUser(target.id), () => blocked(target));
 
   const showConversation = friend ? (
     <Conversation
