@@ -68,9 +68,8 @@ test('the shell draws the frame and moves between views from the sidebar and bac
   await expect(page.locator('main')).toHaveAttribute('data-route', 'home');
   await expect(page.locator('.top-bar .back')).toHaveCount(0);
 
-  // Views not built yet answer their routes with a placeholder.
   await page.locator('.nav-item[data-route="pals"]').click();
-  await expect(page.locator('[data-placeholder="pals"] h1')).toHaveText('Pals');
+  await expect(page.locator('.view.pals h1')).toHaveText('Pals');
 });
 
 test('the native side can ask for a view', async ({ openPage, page }) => {

@@ -10,7 +10,7 @@ import { useStore } from './store';
 interface Friend {
   id: string;
   lastMessageAt?: string | null;
-  friendsSince?: string | null;
+  since?: string | null;
   unread?: number;
   [key: string]: unknown;
 }
@@ -41,11 +41,38 @@ export interface Pals {
   badge: number;
   setActiveFriend: (id: string | null) => void;
   subscribe: (listener: (message: PalMessage) => void) => () => void;
+  cooldowns: Cooldowns;
+}
+
+/** Per-key end times of waits the friends views impose (a nudge per friend, for one). */
+export interface Cooldowns {
+  start: (key: string, seconds: number) => void;
+  /** Seconds left, rounded up; 0 once over or never started. */
+  left: (key: string) => number;
+  /** Milliseconds left, 0 once over. */
+  msLeft: (key: string) => number;
+  /** The share of the wait still to go, 0 to 1. */
+  share: (key: string) => number;
+}
+
+export function createCooldowns(now: () => number = () => Date.now()): Cooldowns & { clear: () => void } {
+  const waits = new Map<string, { end: number; length: number }>();
+  return {
+    start: (key, seconds) => void waits.set(key, { end: now() + seconds * 1000, length: seconds * 1000 }),
+    left: (key) => Math.max(0, Math.ceil(((waits.get(key)?.end ?? 0) - now()) / 1000)),
+    msLeft: (key) => Math.max(0, (waits.get(key)?.end ?? 0) - now()),
+    share: (key) => {
+      const wait = waits.get(key);
+      if (!wait || wait.length <= 0) return 0;
+      return Math.min(1, Math.max(0, (wait.end - now()) / wait.length));
+    },
+    clear: () => waits.clear(),
+  };
 }
 
 const PalsContext = createContext<Pals | null>(null);
 
-const activity = (friend: Friend) => friend.lastMessageAt || friend.friendsSince || '';
+const activity = (friend: Friend) => friend.lastMessageAt || friend.since || '';
 export const sortFriends = (friends: Friend[]) => [...friends].sort((a, b) => (activity(b) > activity(a) ? 1 : activity(b) < activity(a) ? -1 : 0));
 
 const CLEARING = new Set(['social_requires_account', 'social_disabled', 'unauthorized']);
@@ -65,6 +92,7 @@ export function PalsProvider(props: { children?: ComponentChildren }) {
   const active = useRef<string | null>(null);
   const listeners = useRef(new Set<(message: PalMessage) => void>());
   const lastUnlocked = useRef<string | null>(null);
+  const cooldowns = useMemo(() => createCooldowns(), []);
   const live = useRef({ social, load });
   live.current = { social, load };
 
@@ -112,6 +140,7 @@ export function PalsProvider(props: { children?: ComponentChildren }) {
     setErrorCode(null);
     setStatus(null);
     active.current = null;
+    cooldowns.clear();
     if (!enabled) return;
     void refresh();
     bridge.palsStatus().then((value) => setStatus(value as Pals['status']), () => {});
@@ -189,6 +218,7 @@ export function PalsProvider(props: { children?: ComponentChildren }) {
       listeners.current.add(listener);
       return () => listeners.current.delete(listener);
     },
+    cooldowns,
   };
   return <PalsContext.Provider value={value}>{props.children}</PalsContext.Provider>;
 }

@@ -1,6 +1,5 @@
 // Which view draws which route. The frame looks views up here by the key `viewKeyOf` gives a
-// route; a view that is not built yet is a placeholder with its title, so its route, sidebar
-// item and navigation already work. To plug one in, replace its placeholder line with the view.
+// route.
 import type { ComponentType } from 'preact';
 import type { PlacedCharacter } from '../store/types';
 import BrowseView from './browse';
@@ -12,15 +11,10 @@ import GifsView from './gifs';
 import HomeView from './home';
 import MineView from './mine';
 import OnScreenView from './onscreen';
-import { PlaceholderView } from './placeholder';
+import PalsView from './pals';
 import RemindersView from './reminders';
 import SettingsView from './settings';
 import WallpapersView from './wallpapers';
-
-const placeholder = (route: string, titleKey: string): ComponentType =>
-  function Placeholder() {
-    return <PlaceholderView route={route} titleKey={titleKey} />;
-  };
 
 export const VIEWS: Readonly<Record<string, ComponentType>> = {
   home: HomeView,
@@ -28,8 +22,7 @@ export const VIEWS: Readonly<Record<string, ComponentType>> = {
   categories: CategoriesView,
   favorites: FavoritesView,
   gifs: GifsView,
-  // PLACEHOLDER: friends views ("pals", "pals:<id>").
-  pals: placeholder('pals', 'nav.pals'),
+  pals: PalsView,
   onscreen: OnScreenView,
   mine: MineView,
   create: CreateView,

@@ -15,6 +15,7 @@ import { seasonalOverride, setSeasonalOverride } from '../catalog/catalog';
 import { PAGE_VERSION } from '../version';
 import { AccountSection } from './account';
 import { BirthdaySection } from './birthday';
+import { PalsLocalSwitches } from './pals';
 import {
   acceleratorOf,
   cleanUrl,
@@ -266,6 +267,7 @@ export default function SettingsView() {
       </Section>
       {flags['social_enabled'] !== false ? (
         <Section name="pals" title={t('nav.pals')}>
+          <PalsLocalSwitches />
           <button type="button" class="button" onClick={() => navigate('pals')}>
             {t('pals.settings.open')}
           </button>
