@@ -16,6 +16,7 @@
 #include "core/library_window.h"
 #include "core/run_events.h"
 #include "reminders/stage_wiring.h"
+#include "menus/tray_menu.h"
 #include "store/save_worker.h"
 
 namespace tumbleby {
@@ -87,6 +88,7 @@ Running setup_app(App& app, const SetupFacts& facts) {
             if (auto core = weak.lock()) core->save_store(key);
         }));
 
+    menus::install_tray_menu(app);
     if (facts.awareness) {
         running.stage_host = stage::install_stage_host(app, *facts.awareness);
         connect_reminders(app, running.stage_host, facts.awareness->idle);

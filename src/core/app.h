@@ -25,6 +25,7 @@
 #include "platform/transport.h"
 #include "platform/tray.h"
 #include "platform/window.h"
+#include "types/overlay_args.h"
 
 namespace tumbleby {
 
@@ -70,6 +71,12 @@ struct Neighbours {
     std::function<void(App&, std::chrono::milliseconds limit)> upload_analytics;
     // The announcements fetch of the start-up network task.
     std::function<void(App&)> fetch_announcements;
+    // The stage side that the character operations and the stage commands reach.
+    std::function<std::optional<Point>(App&)> read_cursor;
+    std::function<void(App&, CoreState&)> refresh_displays;
+    std::function<std::string(App&, const std::string& display_id, std::string_view layer)> stage_label;
+    std::function<Result<std::string>(App&, std::string_view label)> stage_ready;
+    std::function<void(App&, std::string_view label, std::vector<HitRect> rects)> stage_set_hit_rects;
 };
 
 Neighbours shell_neighbours();

@@ -31,6 +31,7 @@ Core::Core(store::LoadedState loaded, MonoTime session_start)
     analytics.events = std::move(loaded.records.analytics);
     analytics.session_id = loaded.analytics_session_id;
     edit = state.overlays.mode == "edit";
+    for (const auto& overlay : state.overlays.overlays) state.added_at[overlay.id] = {session_start, false};
 }
 
 void Core::request_save(store::StoreKey key) {

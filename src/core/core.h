@@ -60,6 +60,12 @@ struct AutoHideState {
     std::vector<AutoHideReason> overridden;
 };
 
+// When a placed character was placed (or loaded) in this run, and whether its use was reported.
+struct PlacedSince {
+    MonoTime at;
+    bool reported = false;
+};
+
 // The mutable application data, touched only under Core's state lock.
 struct CoreState {
     OverlaysFile overlays;  // mode, allPaused and the placed characters
@@ -82,6 +88,8 @@ struct CoreState {
     bool library_ready = false;
     std::vector<LibraryEvent> library_pending;
     UpdateState update;
+    std::map<std::string, PlacedSince> added_at;  // by overlay id
+    std::optional<MonoTime> context_menu_opened;
 };
 
 // One stage window's bookkeeping, filled in by the stage windows' own code.

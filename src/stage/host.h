@@ -64,6 +64,13 @@ public:
     void set_hit_rects(std::string_view label, std::vector<HitRect> rects, bool ui_shown);
     void set_drag_state(std::string_view label, bool dragging);
 
+    // The stage commands' native side (stage_commands.cpp): the `StageInfo` reply of a page
+    // that (re)started, a page's new hit-rect list, and the pointer for character placement.
+    Result<std::string> stage_info(std::string_view label);
+    void receive_hit_rects(std::string_view label, std::vector<HitRect> rects);
+    std::optional<Point> read_cursor();
+    std::string label_of(const std::string& display_id, std::string_view layer);
+
     // One pass of each loop, and the thread bodies around them.
     Wait cursor_pass();
     std::chrono::milliseconds tracker_pass();

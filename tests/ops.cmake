@@ -1,0 +1,1 @@
+tumbleby_test(ops_test SOURCES ops_test.cpp DEPS tumbleby_ops tumbleby_app tumbleby_platform_fake tumbleby_store)
