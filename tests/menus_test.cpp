@@ -1,5 +1,7 @@
 // The tray menu as a built model (ids and labels in both languages, ticks, greyed items) and
 // what its items do, on the fake desktop with a fake clock.
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -32,6 +34,24 @@ const MenuItem& item(const Menu& menu, const std::string& id) {
     const MenuItem* found = platform::find_menu_item(menu, id);
     EXPECT_NE(found, nullptr) << id;
     return found != nullptr ? *found : none;
+}
+
+// One line an item: "-" for a separator, else the id, the label, then [x] / [ ] for a check item,
+// "(grey)" when disabled and the accelerator after "@".
+std::vector<std::string> as_data(const Menu& menu) {
+    std::vector<std::string> lines;
+    for (const auto& entry : menu.items) {
+        if (entry.kind == MenuItem::Kind::separator) {
+            lines.push_back("-");
+            continue;
+        }
+        std::string line = entry.id + " " + entry.label;
+        if (entry.kind == MenuItem::Kind::check) line += entry.checked ? " [x]" : " [ ]";
+        if (!entry.enabled) line += " (grey)";
+        if (!entry.accelerator.empty()) line += " @" + entry.accelerator;
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 struct TrayMenuTest : ::testing::Test {
@@ -104,6 +124,61 @@ TEST_F(TrayMenuTest, ItemsInOrderWithTheirTicksAndGreyedItems) {
     EXPECT_EQ(item(no_weather, "tray|snow").label, "Let It Snow ❄️");
 }
 
+TEST_F(TrayMenuTest, TheMenuOfStateFixturesInBothLanguages) {
+    struct Fixture {
+        std::string name;
+        std::function<void(CoreState&)> set;
+        std::vector<std::string> english;
+        std::vector<std::string> turkish;
+    };
+    const std::vector<Fixture> fixtures = {
+        {"fresh start",
+         [](CoreState&) {},
+         {"tray|open Open Tumbleby @CommandOrControl+Alt+O", "tray|reminders Reminders…", "-",
+          "tray|edit Edit Mode [x] @CommandOrControl+Alt+L", "tray|play Play Mode [ ] @CommandOrControl+Alt+L",
+          "tray|hide Hide All @CommandOrControl+Alt+H", "tray|pause Pause All", "tray|snow Let It Snow ❄️ [ ]",
+          "tray|removeall Remove All Characters (grey)", "-", "tray|autostart Open at Login [ ]",
+          "tray|quit Quit Tumbleby"},
+         {"tray|open Tumbleby'ı Aç @CommandOrControl+Alt+O", "tray|reminders Hatırlatıcılar…", "-",
+          "tray|edit Düzenleme Modu [x] @CommandOrControl+Alt+L", "tray|play Oyun Modu [ ] @CommandOrControl+Alt+L",
+          "tray|hide Tümünü Gizle @CommandOrControl+Alt+H", "tray|pause Tümünü Duraklat", "tray|snow Kar Yağsın ❄️ [ ]",
+          "tray|removeall Tüm Karakterleri Kaldır (grey)", "-", "tray|autostart Oturum Açılınca Başlat [ ]",
+          "tray|quit Tumbleby'tan Çık"}},
+        {"playing, hidden by hand, paused, in a meeting, on the birthday, autumn",
+         [](CoreState& state) {
+             state.overlays.mode = "play";
+             state.manual_hidden = true;
+             state.overlays.all_paused = true;
+             state.overlays.overlays.emplace_back();
+             state.auto_hide.active = {AutoHideReason::meeting};
+             state.settings.birthday = MyBirthday{6, 15, std::nullopt, "Ada"};
+             state.settings.weather = "autumn";
+             state.settings.launch_at_startup = true;
+             state.settings.shortcuts.toggle_hidden = "";
+         },
+         {"tray|shownow Show characters for now (You're in a meeting)", "-",
+          "tray|open Open Tumbleby @CommandOrControl+Alt+O", "tray|reminders Reminders…",
+          "tray|birthday Replay my birthday celebration 🎂", "-", "tray|edit Edit Mode [ ] @CommandOrControl+Alt+L",
+          "tray|play Play Mode [x] @CommandOrControl+Alt+L", "tray|hide Show All", "tray|pause Resume All",
+          "tray|snow Let the Leaves Fall 🍂 [x]", "tray|removeall Remove All Characters", "-",
+          "tray|autostart Open at Login [x]", "tray|quit Quit Tumbleby"},
+         {"tray|shownow Karakterleri şimdilik göster (Toplantıdasın)", "-",
+          "tray|open Tumbleby'ı Aç @CommandOrControl+Alt+O", "tray|reminders Hatırlatıcılar…",
+          "tray|birthday Doğum günü kutlamasını tekrar oynat 🎂", "-",
+          "tray|edit Düzenleme Modu [ ] @CommandOrControl+Alt+L", "tray|play Oyun Modu [x] @CommandOrControl+Alt+L",
+          "tray|hide Tümünü Göster", "tray|pause Devam Ettir", "tray|snow Yapraklar Dökülsün 🍂 [x]",
+          "tray|removeall Tüm Karakterleri Kaldır", "-", "tray|autostart Oturum Açılınca Başlat [x]",
+          "tray|quit Tumbleby'tan Çık"}},
+    };
+    for (const auto& fixture : fixtures) {
+        fixture.set(*core().lock_state());
+        for (const auto& [locale, expected] : {std::pair{"en", fixture.english}, std::pair{"tr", fixture.turkish}}) {
+            core().lock_state()->settings.locale = locale;
+            EXPECT_EQ(as_data(menu()), expected) << fixture.name << ", " << locale;
+        }
+    }
+}
+
 TEST_F(TrayMenuTest, OnlyEnglishGivesEnglishLabels) {
     core().lock_state()->settings.locale = "en-US";
     const Menu built = menu();
@@ -130,9 +205,9 @@ TEST_F(TrayMenuTest, TheShownReasonLeadsTheMenuAndNamesTheTooltip) {
     core().lock_state()->auto_hide.active = {AutoHideReason::meeting};
     EXPECT_THAT(ids(menu()), testing::StartsWith("tray|open|"));
     EXPECT_EQ(tray_tooltip(core().lock_state()->auto_hide, true),
-              "Tumbleby · Shown in your meeting (invisible to screen sharing)");
+              "Tumbleby · Shown in your meeting");
     EXPECT_EQ(tray_tooltip(core().lock_state()->auto_hide, false),
-              "Tumbleby · Toplantıda gösteriliyor (ekran paylaşımında görünmez)");
+              "Tumbleby · Toplantıda gösteriliyor");
 
     struct Case {
         AutoHideReason reason;

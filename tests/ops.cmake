@@ -1,1 +1,3 @@
 tumbleby_test(ops_test SOURCES ops_test.cpp DEPS tumbleby_ops tumbleby_app tumbleby_platform_fake tumbleby_store)
+tumbleby_test(ops_harness_test SOURCES ops_harness_test.cpp DEPS tumbleby_base)
+add_dependencies(ops_harness_test harness)

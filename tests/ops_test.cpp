@@ -353,13 +353,17 @@ TEST_F(OpsTest, ADropOverAnotherDisplayCentresTheCharacterOnThePointer) {
     EXPECT_EQ(stored(placed.id).y, 875 - 180);
 }
 
-TEST_F(OpsTest, ADropOnTheSameDisplayOrNowhereChangesNothing) {
+TEST_F(OpsTest, ADropOutsideTheStageOnItsOwnDisplayLandsOnTheStageAndANowhereDropChangesNothing) {
     const auto placed = add({.source = square_source(), .position = Point{100, 100}});
     core().dragging = true;
-    desktop.set_pointer(platform::PointerState{700, 400, false});
+    // Over the top panel, outside the stage window that covers the work area.
+    desktop.set_pointer(platform::PointerState{700, 12, false});
     ASSERT_TRUE(stage_transfer_body(*app, placed.id));
-    EXPECT_EQ(stored(placed.id), placed);
-    EXPECT_FALSE(core().dragging);  // still cleared
+    auto expected = placed;
+    expected.x = 700 - 90;
+    expected.y = 0;
+    EXPECT_EQ(stored(placed.id), expected);
+    EXPECT_FALSE(core().dragging);
 
     core().dragging = true;
     for (auto pointer : {std::optional<platform::PointerState>{}, std::optional(platform::PointerState{-50, -50, false})}) {
@@ -665,6 +669,21 @@ TEST_F(OpsTest, StageReadyFromTheStageOfAnUnpluggedDisplayAnswersDisplayGone) {
     const auto answer = call("stage-0-top", "stage_ready");
     EXPECT_FALSE(answer.ok);
     EXPECT_EQ(answer.value, "display gone");
+}
+
+TEST_F(OpsTest, ADragReportedByAPageThatThenReloadsIsOver) {
+    add_default();
+    sync_all(*app, false);
+    ASSERT_TRUE(call("stage-0-top", "stage_drag_state", Value{{"dragging", true}}).ok);
+    EXPECT_TRUE(core().dragging);
+    // Another stage starting anew leaves the drag alone; the dragging page's own restart ends it.
+    ASSERT_TRUE(call("stage-0-normal", "stage_ready").ok);
+    EXPECT_TRUE(core().dragging);
+    ASSERT_TRUE(call("stage-0-top", "stage_ready").ok);
+    EXPECT_FALSE(core().dragging);
+    ASSERT_TRUE(call("stage-0-top", "stage_drag_state", Value{{"dragging", true}}).ok);
+    ASSERT_TRUE(call("stage-0-top", "stage_drag_state", Value{{"dragging", false}}).ok);
+    EXPECT_FALSE(core().dragging);
 }
 
 TEST_F(OpsTest, HitRectsDropNonFiniteRecordsAndSetTheInterfaceFlag) {

@@ -1,5 +1,5 @@
 // A command's arguments: the page's JSON object, read key by key with the dispatcher's texts
-// (json::read_argument), and the text for a raw body where a value was needed.
+// (json::ArgumentText), and the text for a raw body where a value was needed.
 #pragma once
 
 #include <optional>
@@ -20,14 +20,14 @@ public:
     template <typename T>
     Result<T> required(std::string_view key) const {
         if (bytes) return make_error(bytes_text(key));
-        return json::read_argument<T>(object, command, key);
+        return object.read<T>(command, key);
     }
 
     // Absent or null: none.
     template <typename T>
     Result<std::optional<T>> optional(std::string_view key) const {
         if (bytes) return std::optional<T>{};
-        return json::read_argument<std::optional<T>>(object, command, key);
+        return object.read<std::optional<T>>(command, key);
     }
 
 private:
@@ -35,7 +35,7 @@ private:
 
     std::string command;
     bool bytes = false;
-    json::Value object;
+    json::ArgumentText object;
 };
 
 }  // namespace tumbleby

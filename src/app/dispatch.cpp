@@ -153,11 +153,10 @@ Answer set_hidden(App& app, const Arguments& args, const platform::Invocation&) 
     });
 }
 
-Answer stage_drag_state(App& app, const Arguments& args, const platform::Invocation&) {
+Answer stage_drag_state(App& app, const Arguments& args, const platform::Invocation& invocation) {
     auto dragging = args.required<bool>("dragging");
     if (!dragging) return std::move(dragging).take_error();
-    core_state(app).dragging.exchange(*dragging);
-    core_state(app).wake_cursor_loop();
+    app.neighbours.stage_drag_state(app, invocation.window_label, *dragging);
     return kNull;
 }
 

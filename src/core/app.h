@@ -77,6 +77,10 @@ struct Neighbours {
     std::function<std::string(App&, const std::string& display_id, std::string_view layer)> stage_label;
     std::function<Result<std::string>(App&, std::string_view label)> stage_ready;
     std::function<void(App&, std::string_view label, std::vector<HitRect> rects)> stage_set_hit_rects;
+    // A drag's start or end as a stage page reports it: the one place that sets `dragging`.
+    std::function<void(App&, std::string_view label, bool dragging)> stage_drag_state;
+    // "Show for now" where the automatic hiding is decided.
+    std::function<void(App&)> show_for_now;
 };
 
 Neighbours shell_neighbours();

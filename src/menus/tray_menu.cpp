@@ -78,9 +78,9 @@ std::string tray_tooltip(const AutoHideState& state, bool english) {
                 return english ? "Tumbleby · Hidden during fullscreen" : "Tumbleby · Tam ekranda gizlendi";
         }
     }
+    // X11 cannot keep a window out of screen captures, so the tooltip makes no such promise.
     if (std::ranges::find(state.overridden, AutoHideReason::meeting) != state.overridden.end()) {
-        return english ? "Tumbleby · Shown in your meeting (invisible to screen sharing)"
-                       : "Tumbleby · Toplantıda gösteriliyor (ekran paylaşımında görünmez)";
+        return english ? "Tumbleby · Shown in your meeting" : "Tumbleby · Toplantıda gösteriliyor";
     }
     return "Tumbleby";
 }

@@ -274,15 +274,16 @@ Status stage_transfer_body(App& app, const std::string& id) {
         if (display == nullptr) return {};
         OverlayInstance* overlay = stage::find_overlay(state->overlays.overlays, id);
         if (overlay == nullptr) return make_error(std::string(kOverlayNotFound));
-        if (overlay->display_id != display->id) {
-            moved = true;
-            overlay->display_id = display->id;
-            const stage::BoxSize box = stage::character_box(stage::base_size(overlay->source), overlay->size);
-            const double scale = display->scale_factor > 0 ? display->scale_factor : 1.0;
-            overlay->x = (cursor->x - display->work_x) / scale - box.width / 2;
-            overlay->y = (cursor->y - display->work_y) / scale - box.height / 2;
-            stage::clamp_to_display(state->overlays.overlays, state->displays, id);
-        }
+        // A drop outside the stage window lands where the pointer is, on whichever display
+        // that is: on its own display too (over a panel, say), or the page would keep the
+        // character off its stage.
+        moved = overlay->display_id != display->id;
+        overlay->display_id = display->id;
+        const stage::BoxSize box = stage::character_box(stage::base_size(overlay->source), overlay->size);
+        const double scale = display->scale_factor > 0 ? display->scale_factor : 1.0;
+        overlay->x = (cursor->x - display->work_x) / scale - box.width / 2;
+        overlay->y = (cursor->y - display->work_y) / scale - box.height / 2;
+        stage::clamp_to_display(state->overlays.overlays, state->displays, id);
     }
     if (moved) log("overlay {} transferred to another display", id);
     core.dragging.exchange(false);

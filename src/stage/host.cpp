@@ -686,6 +686,12 @@ std::shared_ptr<StageHost> install_stage_host(App& app, platform::Awareness desk
     app.neighbours.stage_set_hit_rects = [weak](App&, std::string_view label, std::vector<HitRect> rects) {
         if (auto h = weak.lock()) h->receive_hit_rects(label, std::move(rects));
     };
+    app.neighbours.stage_drag_state = [weak](App&, std::string_view label, bool dragging) {
+        if (auto h = weak.lock()) h->set_drag_state(label, dragging);
+    };
+    app.neighbours.show_for_now = [weak](App&) {
+        if (auto h = weak.lock()) h->show_for_now();
+    };
     core_state(app).set_cursor_wake([weak] {
         if (auto h = weak.lock()) h->wake_cursor_loop();
     });

@@ -15,8 +15,10 @@
 #include "config/app_config.h"
 #include "core/app.h"
 #include "core/deep_links.h"
+#include "platform/fake/awareness.h"
 #include "platform/fake/desktop_services.h"
 #include "platform/fake/platform.h"
+#include "stage/host.h"
 
 namespace tumbleby {
 
@@ -32,7 +34,24 @@ struct Options {
     std::vector<std::string> args{"tumbleby"};
     std::vector<std::string> taken_shortcuts;
     bool autostart_enabled = false;
+    // With monitors, the stage windows follow this desktop (the first monitor is the primary).
+    std::vector<platform::Monitor> monitors;
 };
+
+// "NAME:X,Y,W,H" or "NAME:X,Y,W,H:X,Y,W,H" (frame, then work area; the frame when absent).
+std::optional<platform::Monitor> parse_monitor(const std::string& text) {
+    platform::Monitor monitor;
+    const auto colon = text.find(':');
+    if (colon == std::string::npos || colon == 0) return std::nullopt;
+    monitor.name = text.substr(0, colon);
+    monitor.number = platform::monitor_number_for(monitor.name);
+    auto& [x, y, w, h] = monitor.frame;
+    auto& [wx, wy, ww, wh] = monitor.work_area;
+    const int read = std::sscanf(text.c_str() + colon + 1, "%d,%d,%d,%d:%d,%d,%d,%d", &x, &y, &w, &h, &wx, &wy, &ww, &wh);
+    if (read == 4) monitor.work_area = monitor.frame;
+    if (read != 4 && read != 8) return std::nullopt;
+    return monitor;
+}
 
 void print(const Value& line) {
     std::cout << line.dump() << '\n' << std::flush;
@@ -57,11 +76,21 @@ public:
                                    format_app_version(identity.version_major, identity.version_minor,
                                                       identity.version_patch),
                                    options.args, std::nullopt});
+        if (!options.monitors.empty()) {
+            // The stage side without its threads: a script moves the desktop and runs the
+            // housekeeping passes itself ({"tick": n}), so every run is the same.
+            auto monitors = options.monitors;
+            monitors.front().primary = true;
+            desktop.set_monitors(std::move(monitors));
+            host = stage::install_stage_host(*app, desktop.awareness());
+            host->refresh_displays(*core_state(*app).lock_state());
+        }
         settle();
     }
 
     ~Harness() {
         runtime.shutdown();
+        host.reset();
         app.reset();  // closes the save channel, so the save worker ends
     }
 
@@ -101,6 +130,29 @@ public:
             platform.fake_windows_ref().raise_load_finished(line["page_loaded"].get<std::string>());
         } else if (line.contains("close_window")) {
             platform.fake_windows_ref().raise_user_close(line["close_window"].get<std::string>());
+        } else if (line.contains("pointer")) {
+            const Value& at = line["pointer"];
+            if (at.is_null()) {
+                desktop.set_pointer(std::nullopt);
+            } else {
+                desktop.set_pointer(platform::PointerState{at.value("x", 0.0), at.value("y", 0.0), false});
+            }
+        } else if (line.contains("recorders")) {
+            std::vector<platform::Recorder> recorders;
+            for (const auto& r : line["recorders"]) {
+                recorders.push_back({r.value("stream", 1u), r.value("pid", 0), r.value("appId", ""), r.value("binary", "")});
+            }
+            desktop.set_recorders(std::move(recorders));
+        } else if (line.contains("tick")) {
+            if (!host) {
+                print({{"rejected", "no desktop: start with --monitor"}});
+            } else {
+                for (int pass = 0; pass < line["tick"].get<int>(); ++pass) {
+                    clock.advance(std::chrono::seconds(1));
+                    host->tick_pass();
+                    app->wait_idle(kStepTimeout);
+                }
+            }
         } else {
             print({{"rejected", "unknown line: " + line.dump()}});
         }
@@ -121,7 +173,10 @@ private:
     void invoke(const Value& line) {
         const std::string command = line["invoke"].get<std::string>();
         const std::string window = line.value("window", "library");
-        const std::string args = line.contains("args") ? line["args"].dump() : "{}";
+        // "args_text" is sent as it stands (a key given twice, say); "args" as parsed.
+        const std::string args = line.contains("args_text") ? line["args_text"].get<std::string>()
+                                 : line.contains("args")    ? line["args"].dump()
+                                                            : "{}";
         std::optional<std::string> page;
         if (line.contains("page")) page = line["page"].get<std::string>();
         auto pending = platform.fake_transport_ref().invoke_as(window, command, args, page);
@@ -163,17 +218,45 @@ private:
         }
         const auto opened = services.fake_opener.opened();
         for (; opened_seen < opened.size(); ++opened_seen) print({{"opened", opened[opened_seen]}});
+        report_tray();
+    }
+
+    // The tray icon's menu and tooltip, whenever either was set anew.
+    void report_tray() {
+        const auto record = services.fake_trays.record("tumbleby-tray");
+        if (!record || (record->menus.size() == menus_seen && record->tooltips.size() == tooltips_seen)) return;
+        menus_seen = record->menus.size();
+        tooltips_seen = record->tooltips.size();
+        Value items = Value::array();
+        if (!record->menus.empty()) {
+            for (const auto& item : record->menus.back().items) {
+                if (item.kind == platform::MenuItem::Kind::separator) {
+                    items.push_back("-");
+                    continue;
+                }
+                Value entry{{"id", item.id}, {"label", item.label}};
+                if (!item.enabled) entry["enabled"] = false;
+                if (item.kind == platform::MenuItem::Kind::check) entry["checked"] = item.checked;
+                items.push_back(std::move(entry));
+            }
+        }
+        const std::string tooltip = record->tooltips.empty() ? "" : record->tooltips.back();
+        print({{"tray", {{"menu", std::move(items)}, {"tooltip", tooltip}}}});
     }
 
     FakeClock clock;
     platform::fake::FakePlatform platform;
     platform::fake::FakeDesktopServices services;
     Runtime runtime;
+    platform::fake::FakeDesktop desktop;
     std::unique_ptr<App> app;
     Running running;
+    std::shared_ptr<stage::StageHost> host;
     size_t windows_seen = 0;
     size_t events_seen = 0;
     size_t opened_seen = 0;
+    size_t menus_seen = 0;
+    size_t tooltips_seen = 0;
 };
 
 std::optional<Options> parse_options(int argc, char** argv) {
@@ -189,6 +272,10 @@ std::optional<Options> parse_options(int argc, char** argv) {
             options.taken_shortcuts.emplace_back(argv[++i]);
         } else if (flag == "--autostart-enabled") {
             options.autostart_enabled = true;
+        } else if (flag == "--monitor" && has_value) {
+            auto monitor = parse_monitor(argv[++i]);
+            if (!monitor) return std::nullopt;
+            options.monitors.push_back(*monitor);
         } else {
             return std::nullopt;
         }
@@ -205,7 +292,8 @@ int main(int argc, char** argv) {
     using namespace tumbleby;
     auto options = parse_options(argc, argv);
     if (!options) {
-        std::fputs("usage: harness --data-dir DIR [--arg ARG]... [--taken-shortcut ACCEL]... [--autostart-enabled]\n",
+        std::fputs("usage: harness --data-dir DIR [--arg ARG]... [--taken-shortcut ACCEL]... [--autostart-enabled]"
+                   " [--monitor NAME:X,Y,W,H[:X,Y,W,H]]...\n",
                    stderr);
         return 2;
     }
