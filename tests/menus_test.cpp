@@ -225,6 +225,8 @@ TEST_F(TrayMenuTest, TheShownReasonLeadsTheMenuAndNamesTheTooltip) {
         EXPECT_EQ(tray_tooltip(state, false), c.tr);
     }
     EXPECT_EQ(tray_tooltip({}, false), "Tumbleby");
+    EXPECT_EQ(tray_tooltip({{AutoHideReason::meeting}, {}}, true, true),
+              "Tumbleby · Characters need a compositing manager to be shown");
 }
 
 TEST_F(TrayMenuTest, OnTheBirthdayTheReplayItemStandsThirdOrFifth) {

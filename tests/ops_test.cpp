@@ -671,6 +671,27 @@ TEST_F(OpsTest, StageReadyFromTheStageOfAnUnpluggedDisplayAnswersDisplayGone) {
     EXPECT_EQ(answer.value, "display gone");
 }
 
+TEST_F(OpsTest, WithoutACompositingManagerNoStageIsShownUntilOneRuns) {
+    desktop.set_compositing(false);
+    add_default();
+    EXPECT_FALSE(platform.fake_windows_ref().exists("stage-0-top"));
+    EXPECT_TRUE(core().lock_state()->compositor_missing);
+    desktop.set_compositing(true);
+    for (int pass = 0; pass < 3; ++pass) {
+        clock.advance(seconds(1));
+        host->tick_pass();
+    }
+    EXPECT_TRUE(platform.fake_windows_ref().exists("stage-0-top"));
+    EXPECT_FALSE(core().lock_state()->compositor_missing);
+    // And it goes again when the manager stops.
+    desktop.set_compositing(false);
+    for (int pass = 0; pass < 3; ++pass) {
+        clock.advance(seconds(1));
+        host->tick_pass();
+    }
+    EXPECT_FALSE(platform.fake_windows_ref().exists("stage-0-top"));
+}
+
 TEST_F(OpsTest, ADragReportedByAPageThatThenReloadsIsOver) {
     add_default();
     sync_all(*app, false);

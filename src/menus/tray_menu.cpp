@@ -67,7 +67,11 @@ void toggle_paused(App& app) {
 
 }  // namespace
 
-std::string tray_tooltip(const AutoHideState& state, bool english) {
+std::string tray_tooltip(const AutoHideState& state, bool english, bool compositor_missing) {
+    if (compositor_missing) {
+        return english ? "Tumbleby · Characters need a compositing manager to be shown"
+                       : "Tumbleby · Karakterlerin görünmesi için bir birleştirici (compositor) gerekli";
+    }
     if (const auto reason = shown_reason(state)) {
         switch (*reason) {
             case AutoHideReason::meeting:
@@ -159,7 +163,7 @@ void refresh_tray(App& app) {
     std::string tooltip;
     {
         auto state = core_state(app).lock_state();
-        tooltip = tray_tooltip(state->auto_hide, state->settings.locale == "en");
+        tooltip = tray_tooltip(state->auto_hide, state->settings.locale == "en", state->compositor_missing);
     }
     app.desktop().loop->post_main([&app, menu = std::move(menu).value(), tooltip = std::move(tooltip)] {
         if (!app.tray || app.tray->id() != "tumbleby-tray") return;

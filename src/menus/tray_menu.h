@@ -15,8 +15,9 @@ Result<platform::Menu> build_tray_menu(App& app);
 // Rebuilds the menu of the icon "tumbleby-tray" and sets its tooltip, on the main thread.
 void refresh_tray(App& app);
 
-// The tooltip for the shown auto-hide reason (or the meeting override).
-std::string tray_tooltip(const AutoHideState& state, bool english);
+// The tooltip for the shown auto-hide reason (or the meeting override); without a compositing
+// manager it says that the characters wait for one.
+std::string tray_tooltip(const AutoHideState& state, bool english, bool compositor_missing = false);
 
 // Runs one tray item's action; ids it does not know are ignored. Never reports a failure.
 void handle_tray_action(App& app, const std::string& id);

@@ -44,9 +44,23 @@ bool StageHost::weather_active(const CoreState& state) const {
 
 // ---- reconciliation
 
+bool StageHost::check_compositing() {
+    const bool running = desktop.compositing == nullptr || desktop.compositing->compositing_manager_running();
+    bool changed = false;
+    {
+        auto state = core_state(app).lock_state();
+        changed = state->compositor_missing == running;
+        state->compositor_missing = !running;
+    }
+    if (changed && !running) log("no compositing manager: no stage window is shown until one runs (it could not be transparent)");
+    if (changed && running) log("compositing manager running: the stage windows are shown");
+    return changed;
+}
+
 void StageHost::sync_stages() {
     Core& core = core_state(app);
     auto sync = core.lock_stage_sync();
+    check_compositing();
     std::vector<DesiredStage> desired;
     std::map<std::string, StageWindow> existing;
     bool hidden = false;
@@ -54,7 +68,9 @@ void StageHost::sync_stages() {
         auto state = core.lock_state();
         const bool weather = weather_active(*state);
         // Birthday celebrations keep their display in their own area; none asks for one yet.
-        const auto wanted = wanted_stages(state->overlays.overlays, weather, std::nullopt);
+        // Without a compositing manager a stage would be an opaque black sheet over the desktop.
+        std::vector<StageKey> wanted;
+        if (!state->compositor_missing) wanted = wanted_stages(state->overlays.overlays, weather, std::nullopt);
         std::lock_guard lock(tables);
         desired = desired_stages(wanted, state->displays, index);
         existing = stages;
@@ -523,6 +539,7 @@ void StageHost::tick_pass() {
     }
     if (plan.detection) {
         detect_meeting_and_mirroring();
+        if (check_compositing()) sync_all(app, false);
         bool changed = false;
         {
             auto state = core.lock_state();

@@ -105,6 +105,8 @@ private:
     void raise_stage_window(const std::string& label);
     std::set<std::uint64_t> own_window_ids();
     bool weather_active(const CoreState& state) const;
+    // Reads whether a compositing manager runs into the state; true when that changed.
+    bool check_compositing();
     void park(std::chrono::milliseconds timeout);
     void pause(std::chrono::milliseconds duration);
 
