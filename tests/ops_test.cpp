@@ -676,19 +676,20 @@ TEST_F(OpsTest, WithoutACompositingManagerNoStageIsShownUntilOneRuns) {
     add_default();
     EXPECT_FALSE(platform.fake_windows_ref().exists("stage-0-top"));
     EXPECT_TRUE(core().lock_state()->compositor_missing);
+    // The housekeeping loop looks every third pass.
+    auto three_passes = [&] {
+        for (int pass = 0; pass < 3; ++pass) {
+            clock.advance(seconds(1));
+            host->tick_pass();
+        }
+    };
     desktop.set_compositing(true);
-    for (int pass = 0; pass < 3; ++pass) {
-        clock.advance(seconds(1));
-        host->tick_pass();
-    }
+    three_passes();
     EXPECT_TRUE(platform.fake_windows_ref().exists("stage-0-top"));
     EXPECT_FALSE(core().lock_state()->compositor_missing);
     // And it goes again when the manager stops.
     desktop.set_compositing(false);
-    for (int pass = 0; pass < 3; ++pass) {
-        clock.advance(seconds(1));
-        host->tick_pass();
-    }
+    three_passes();
     EXPECT_FALSE(platform.fake_windows_ref().exists("stage-0-top"));
 }
 
