@@ -52,13 +52,16 @@ python3 - "$catalog" "display-$number" "$overlays" "$wx" "$wy" "$wh" "$px" "$cx"
 import json, sys
 catalog, display, out, wx, wy, wh, px, cx, cy = sys.argv[1:3] + [sys.argv[3]] + [int(v) for v in sys.argv[4:]]
 entries = {e["slug"]: e for e in json.load(open(catalog))["entries"]}
-def placed(id, slug, x, y, size, paused=False, behaviors=None):
+def placed(id, slug, x, y, size, paused=False, behaviors=None, start=None):
     e = entries[slug]
     character = dict(e["character"])
     origin = "builtin"
+    # A changed definition is not refreshed from the catalogue at start, so it stays as set.
     if behaviors is not None:
-        # Not refreshed from the catalogue at start, so it keeps these behaviours.
         character["behaviors"] = behaviors
+        origin = "remote"
+    if start is not None:
+        character["defaultState"] = start
         origin = "remote"
     source = {"assetId": "seed:" + slug, "slug": slug, "name": e["name"], "assetType": e["assetType"],
               "origin": origin, "character": character, "width": e["width"], "height": e["height"]}
@@ -66,7 +69,8 @@ def placed(id, slug, x, y, size, paused=False, behaviors=None):
             "speed": 1, "mirror": False, "paused": paused, "clickThrough": False, "locked": False,
             "alwaysOnTop": True, "petMode": True, "createdAt": "2026-01-01T00:00:00.000Z"}
 json.dump({"mode": "edit", "allPaused": False, "overlays": [
-    placed("walker", "pal", 20, wh - 120, 120),
+    # It starts walking: left to its manifest it walks when a one-in-two chance every 9 s says so.
+    placed("walker", "pal", 20, wh - 120, 120, start="walk"),
     # It only falls: a walk could take it over the xterm's edge.
     placed("lander", "sleepy-cat", px + 200 - wx, 20, 120, behaviors=[{"type": "gravity"}]),
     placed("still", "tiny-robot", cx + 40 - wx, cy + 60 - wy, 80, paused=True),
