@@ -188,9 +188,13 @@ wait_until 10 none_left || { echo "FAIL: characters left in overlays.json"; exit
 e2e_wait_line "$log" 'stage stage-0-top destroyed' 10 || { echo "FAIL: the stage stayed"; exit 1; }
 echo "tray Remove All Characters: overlays.json is empty and the stage is gone"
 
+# The web processes end a moment after the program; the session's files go only after them
+# (they write their shader cache on the way out).
+web_pids=$(pgrep -P "$app_pid" || true)
 tray_click "Quit Tumbleby"
 e2e_wait_line "$log" '\] bye' 20 || { echo "FAIL: no bye"; exit 1; }
 wait "$app_pid" && status=0 || status=$?
 [ "$status" = 0 ] || { echo "FAIL: exit status $status"; exit 1; }
+for pid in $web_pids; do timeout 20 tail --pid="$pid" -f /dev/null || { echo "FAIL: web process $pid stayed"; exit 1; }; done
 echo "tray Quit Tumbleby: status 0"
 echo "PASS"
