@@ -19,6 +19,9 @@ xdotool windowactivate --sync "$dialog"
 xdotool key ctrl+l
 xdotool type "$media/Cat Photo.PNG"
 press_until "$pick_fd" "picked 1 \[$media/Cat Photo.PNG\]" Return
+# The first probe's windows are gone once it has ended: a search never walks into a window
+# that vanishes under it (xdotool stops on BadWindow).
+timeout 15 tail --pid="$pick_pid" -f /dev/null || { echo "FAIL: the first probe did not end" >&2; exit 1; }
 
 start_probe cancel "$probe" file-dialog multiple
 expect_line "$cancel_fd" "dialog asked"
