@@ -95,7 +95,7 @@ Running setup_app(App& app, const SetupFacts& facts) {
         running.stage_host->jobs.flush_analytics = analytics::flush_analytics;
         running.stage_host->jobs.refresh_flags = features::refresh_flags;
         running.stage_host->refresh_displays(*core.lock_state());
-        running.stage_threads = stage::start_stage_threads(running.stage_host);
+        if (facts.stage_threads) running.stage_threads = stage::start_stage_threads(running.stage_host);
     }
     running.threads.push_back(spawn_named_thread(
         "tumbleby-cache-prune", [&runtime = app.runtime(), weak = app.core_handle()] { assets::prune_cache(runtime, weak); }));

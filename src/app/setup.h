@@ -25,6 +25,8 @@ struct SetupFacts {
     std::vector<std::string> args;  // every argument of the process, the program path first
     // The desktop the stage windows follow; without it no stage thread starts (the harness).
     std::optional<platform::Awareness> awareness;
+    // False: the stage side is set up but its loops do not run (a script runs their passes).
+    bool stage_threads = true;
 };
 
 // What set-up started and the caller keeps until the process ends.

@@ -55,15 +55,16 @@ entries = {e["slug"]: e for e in json.load(open(catalog))["entries"]}
 def placed(id, slug, x, y, size, paused=False, behaviors=None, start=None):
     e = entries[slug]
     character = dict(e["character"])
-    origin = "builtin"
-    # A changed definition is not refreshed from the catalogue at start, so it stays as set.
+    origin, asset = "builtin", "seed:" + slug
+    # A changed definition gets an asset id outside the catalogue's "seed:" ones, which the
+    # start-up refresh would put back to the catalogue's definition.
     if behaviors is not None:
         character["behaviors"] = behaviors
-        origin = "remote"
+        origin, asset = "remote", "e2e:" + slug
     if start is not None:
         character["defaultState"] = start
-        origin = "remote"
-    source = {"assetId": "seed:" + slug, "slug": slug, "name": e["name"], "assetType": e["assetType"],
+        origin, asset = "remote", "e2e:" + slug
+    source = {"assetId": asset, "slug": slug, "name": e["name"], "assetType": e["assetType"],
               "origin": origin, "character": character, "width": e["width"], "height": e["height"]}
     return {"id": id, "source": source, "displayId": display, "x": x, "y": y, "size": size, "opacity": 1,
             "speed": 1, "mirror": False, "paused": paused, "clickThrough": False, "locked": False,

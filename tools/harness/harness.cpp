@@ -72,25 +72,27 @@ public:
         (void)services.fake_autostart.set_enabled(options.autostart_enabled);
         install_hooks(*app);
         const auto& identity = config.identity;
-        running = setup_app(*app, {options.data_dir,
-                                   format_app_version(identity.version_major, identity.version_minor,
-                                                      identity.version_patch),
-                                   options.args, std::nullopt});
+        SetupFacts facts{options.data_dir,
+                         format_app_version(identity.version_major, identity.version_minor, identity.version_patch),
+                         options.args, std::nullopt};
         if (!options.monitors.empty()) {
             // The stage side without its threads: a script moves the desktop and runs the
             // housekeeping passes itself ({"tick": n}), so every run is the same.
             auto monitors = options.monitors;
             monitors.front().primary = true;
             desktop.set_monitors(std::move(monitors));
-            host = stage::install_stage_host(*app, desktop.awareness());
-            host->refresh_displays(*core_state(*app).lock_state());
+            facts.awareness = desktop.awareness();
+            facts.stage_threads = false;
         }
+        running = setup_app(*app, facts);
+        host = running.stage_host;
         settle();
     }
 
     ~Harness() {
         runtime.shutdown();
         host.reset();
+        running.stage_host.reset();
         app.reset();  // closes the save channel, so the save worker ends
     }
 
