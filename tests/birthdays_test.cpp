@@ -327,14 +327,18 @@ TEST(BirthdayHarness, ABirthdayTodayStartsOneCelebrationOnThePrimaryAndEndsItAnd
 
     // Between the stage's making and its end, and then at midnight: what the output shows, in order.
     std::vector<std::string> story;
+    bool tray_after_last_status = false;
     for (const auto& line : first.lines) {
         if (line.contains("window_created") && line["window_created"]["label"] == "stage-0-top") story.push_back("created");
         if (line.contains("window_destroyed")) story.push_back("destroyed " + line["window_destroyed"].get<std::string>());
-        if (line.contains("tray_menu")) story.push_back("tray");
-        if (line.contains("reply") && line["reply"] == "birthday_status") story.push_back("status");
+        if (line.contains("tray")) tray_after_last_status = true;
+        if (line.contains("reply") && line["reply"] == "birthday_status") {
+            story.push_back("status");
+            tray_after_last_status = false;
+        }
     }
-    EXPECT_THAT(story, testing::ElementsAre("tray", "status", "created", "tray", "status", "destroyed stage-0-top", "tray",
-                                            "status", "tray"));
+    EXPECT_THAT(story, testing::ElementsAre("status", "created", "status", "destroyed stage-0-top", "status"));
+    EXPECT_TRUE(tray_after_last_status) << "the day change past midnight rebuilds the tray";
     EXPECT_EQ(test_support::read_json(dir.path() / "birthday.json")["celebratedOn"], "2026-03-14");
 
     const HarnessRun second = run_harness(dir.path(), {{{"tick", 30}}, invoke("birthday_status"), invoke("quit_app")},

@@ -450,7 +450,7 @@ TEST(JsonWriter, OmitsOnlyTheKeysMarkedSo) {
 }
 
 TEST(JsonArguments, WrapTheReadersMessageForTheCommand) {
-    const auto arguments = json::Value::parse(R"({"id": "c1", "count": 3.5, "view": null, "inner": {"n": 2}})");
+    const json::ArgumentText arguments(R"({"id": "c1", "count": 3.5, "view": null, "inner": {"n": 2}, "twice": 1, "twice": 2, "dup": {"id": "a", "id": "b"}})");
     struct Case {
         std::function<Result<std::string>()> read;
         std::string outcome;
@@ -460,20 +460,29 @@ TEST(JsonArguments, WrapTheReadersMessageForTheCommand) {
         return json::write_compact(*result);
     };
     const Case cases[] = {
-        {[&] { return text(json::read_argument<std::string>(arguments, "remove_overlay", "id")); }, R"("c1")"},
-        {[&] { return text(json::read_argument<std::string>(arguments, "remove_overlay", "missing")); },
+        {[&] { return text(arguments.read<std::string>("remove_overlay", "id")); }, R"("c1")"},
+        {[&] { return text(arguments.read<std::string>("remove_overlay", "missing")); },
          "command remove_overlay missing required key missing"},
-        {[&] { return text(json::read_argument<std::string>(arguments, "open_library", "view")); },
+        {[&] { return text(arguments.read<std::string>("open_library", "view")); },
          "invalid args `view` for command `open_library`: invalid type: null, expected a string"},
-        {[&] { return text(json::read_argument<std::optional<std::string>>(arguments, "open_library", "view")); }, "null"},
-        {[&] { return text(json::read_argument<std::optional<std::string>>(arguments, "open_library", "absent")); }, "null"},
-        {[&] { return text(json::read_argument<std::optional<std::int32_t>>(arguments, "birthday_play", "count")); },
+        {[&] { return text(arguments.read<std::optional<std::string>>("open_library", "view")); }, "null"},
+        {[&] { return text(arguments.read<std::optional<std::string>>("open_library", "absent")); }, "null"},
+        {[&] { return text(arguments.read<std::optional<std::int32_t>>("birthday_play", "count")); },
          "invalid args `count` for command `birthday_play`: invalid type: floating point `3.5`, expected i32"},
-        {[&] { return text(json::read_argument<double>(arguments, "break_snooze", "count")); }, "3.5"},
-        {[&] { return text(json::read_argument<Inner>(arguments, "stage_ready", "inner")); },
+        {[&] { return text(arguments.read<double>("break_snooze", "count")); }, "3.5"},
+        {[&] { return text(arguments.read<Inner>("stage_ready", "inner")); },
          "invalid args `inner` for command `stage_ready`: missing field `id`"},
-        {[&] { return text(json::read_argument<std::string>(json::Value(), "quit_app", "id")); },
+        {[&] { return text(json::ArgumentText("").read<std::string>("quit_app", "id")); },
          "command quit_app missing required key id"},
+        {[&] { return text(json::ArgumentText("[1]").read<std::string>("quit_app", "id")); },
+         "command quit_app missing required key id"},
+        // A key given twice: the argument itself, and a key inside a record, as a store file.
+        {[&] { return text(arguments.read<double>("set_mode", "twice")); },
+         "invalid args `twice` for command `set_mode`: duplicate field `twice`"},
+        {[&] { return text(arguments.read<std::optional<double>>("set_mode", "twice")); },
+         "invalid args `twice` for command `set_mode`: duplicate field `twice`"},
+        {[&] { return text(arguments.read<Inner>("stage_ready", "dup")); },
+         "invalid args `dup` for command `stage_ready`: " + json::read_text<Inner>(R"({"id": "a", "id": "b"})").message()},
     };
     for (const auto& c : cases) {
         const auto result = c.read();

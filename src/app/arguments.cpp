@@ -4,26 +4,21 @@
 
 namespace tumbleby {
 
-Arguments::Arguments(std::string_view command, const platform::Invocation& invocation) : command(command) {
-    if (invocation.body() != nullptr) {
-        bytes = true;
-        return;
-    }
-    if (const auto* text = invocation.args(); text != nullptr && !text->empty()) {
-        if (auto parsed = json::parse_value(*text)) {
-            object = std::move(parsed).value();
-        } else {
-            unreadable = parsed.error();
-        }
-    }
+namespace {
+
+std::string_view argument_text(const platform::Invocation& invocation) {
+    if (invocation.body() != nullptr) return {};
+    const auto* text = invocation.args();
+    return text != nullptr ? std::string_view(*text) : std::string_view();
 }
+
+}  // namespace
+
+Arguments::Arguments(std::string_view command, const platform::Invocation& invocation)
+    : command(command), bytes(invocation.body() != nullptr), object(argument_text(invocation)) {}
 
 std::string Arguments::bytes_text(std::string_view key) const {
     return fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", command, key);
-}
-
-std::string Arguments::unreadable_text(std::string_view key) const {
-    return fmt::format("invalid args `{}` for command `{}`: {}", key, command, *unreadable);
 }
 
 }  // namespace tumbleby

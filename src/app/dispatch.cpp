@@ -1,5 +1,6 @@
 #include "app/dispatch.h"
 
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <map>
@@ -21,6 +22,8 @@
 #include "pals/messages.h"
 #include "pals/status.h"
 #include "reminders/commands.h"
+#include "ops/operations.h"
+#include "stage/geometry.h"
 #include "types/overlay_args.h"
 #include "types/reminders.h"
 #include "types/stored_records.h"
@@ -158,12 +161,123 @@ Answer set_hidden(App& app, const Arguments& args, const platform::Invocation&) 
     });
 }
 
-Answer stage_drag_state(App& app, const Arguments& args, const platform::Invocation&) {
+Answer stage_drag_state(App& app, const Arguments& args, const platform::Invocation& invocation) {
     auto dragging = args.required<bool>("dragging");
     if (!dragging) return std::move(dragging).take_error();
-    core_state(app).dragging.exchange(*dragging);
-    core_state(app).wake_cursor_loop();
+    app.neighbours.stage_drag_state(app, invocation.window_label, *dragging);
     return kNull;
+}
+
+Answer write_overlay(const Result<OverlayInstance>& overlay) {
+    if (!overlay) return make_error(overlay.error());
+    return json::write_compact(*overlay);
+}
+
+Answer add_overlay(App& app, const Arguments& args, const platform::Invocation&) {
+    auto input = args.required<AddOverlayInput>("input");
+    if (!input) return std::move(input).take_error();
+    return on_pool(app, [&app, input = std::move(input).value()]() -> Answer {
+        return write_overlay(ops::add_overlay_body(app, input));
+    });
+}
+
+Answer duplicate_overlay(App& app, const Arguments& args, const platform::Invocation&) {
+    auto id = args.required<std::string>("id");
+    if (!id) return std::move(id).take_error();
+    return on_pool(app, [&app, id = std::move(id).value()]() -> Answer {
+        return write_overlay(ops::duplicate_overlay_body(app, id));
+    });
+}
+
+Answer replace_overlay_source(App& app, const Arguments& args, const platform::Invocation&) {
+    auto id = args.required<std::string>("id");
+    if (!id) return std::move(id).take_error();
+    auto source = args.required<OverlaySource>("source");
+    if (!source) return std::move(source).take_error();
+    return on_pool(app, [&app, id = std::move(id).value(), source = std::move(source).value()]() mutable -> Answer {
+        return write_overlay(ops::replace_overlay_source_body(app, id, std::move(source)));
+    });
+}
+
+Answer remove_overlay(App& app, const Arguments& args, const platform::Invocation&) {
+    auto id = args.required<std::string>("id");
+    if (!id) return std::move(id).take_error();
+    return on_pool(app, [&app, id = std::move(id).value()]() -> Answer {
+        if (auto removed = ops::remove_overlay_body(app, id); !removed) return make_error(removed.error());
+        return kNull;
+    });
+}
+
+Answer remove_all_overlays(App& app, const Arguments&, const platform::Invocation&) {
+    return on_pool(app, [&app]() -> Answer {
+        ops::remove_all_overlays_body(app);
+        return kNull;
+    });
+}
+
+Answer update_overlay(App& app, const Arguments& args, const platform::Invocation&) {
+    auto id = args.required<std::string>("id");
+    if (!id) return std::move(id).take_error();
+    auto patch = args.required<OverlayPatch>("patch");
+    if (!patch) return std::move(patch).take_error();
+    return on_pool(app, [&app, id = std::move(id).value(), patch = std::move(patch).value()]() -> Answer {
+        return write_overlay(ops::update_overlay_body(app, id, patch));
+    });
+}
+
+Answer set_all_paused(App& app, const Arguments& args, const platform::Invocation&) {
+    auto paused = args.required<bool>("paused");
+    if (!paused) return std::move(paused).take_error();
+    return on_pool(app, [&app, paused = *paused]() -> Answer {
+        ops::set_all_paused_body(app, paused);
+        return kNull;
+    });
+}
+
+Answer stage_ready(App& app, const Arguments&, const platform::Invocation& invocation) {
+    if (!app.neighbours.stage_ready) return make_error("unknown stage");
+    return app.neighbours.stage_ready(app, invocation.window_label);
+}
+
+Answer stage_set_hit_rects(App& app, const Arguments& args, const platform::Invocation& invocation) {
+    auto rects = args.required<std::vector<HitRect>>("rects");
+    if (!rects) return std::move(rects).take_error();
+    if (app.neighbours.stage_set_hit_rects) {
+        app.neighbours.stage_set_hit_rects(app, invocation.window_label, std::move(rects).value());
+    } else {
+        core_state(app).wake_cursor_loop();
+    }
+    return kNull;
+}
+
+Answer stage_overlay_moved(App& app, const Arguments& args, const platform::Invocation&) {
+    auto id = args.required<std::string>("id");
+    if (!id) return std::move(id).take_error();
+    auto x = args.required<double>("x");
+    if (!x) return std::move(x).take_error();
+    auto y = args.required<double>("y");
+    if (!y) return std::move(y).take_error();
+    if (!std::isfinite(*x) || !std::isfinite(*y)) return make_error("invalid position");
+    Core& core = core_state(app);
+    {
+        auto state = core.lock_state();
+        OverlayInstance* overlay = stage::find_overlay(state->overlays.overlays, *id);
+        if (overlay == nullptr) return kNull;
+        overlay->x = stage::round_to_i64(*x);
+        overlay->y = stage::round_to_i64(*y);
+        stage::clamp_to_display(state->overlays.overlays, state->displays, *id);
+    }
+    core.request_save(store::StoreKey::overlays);
+    return kNull;
+}
+
+Answer stage_transfer(App& app, const Arguments& args, const platform::Invocation&) {
+    auto id = args.required<std::string>("id");
+    if (!id) return std::move(id).take_error();
+    return on_pool(app, [&app, id = std::move(id).value()]() -> Answer {
+        if (auto moved = ops::stage_transfer_body(app, id); !moved) return make_error(moved.error());
+        return kNull;
+    });
 }
 
 Answer pals_refresh(App& app, const Arguments&, const platform::Invocation&) {
@@ -294,24 +408,22 @@ std::vector<Command> make_commands() {
         {{"set_account", P::pool, true}, set_account_command},
         {{"set_settings", P::pool, true}, set_settings},
         // Characters and menus.
-        {{"add_overlay", P::network, false}, not_yet("add_overlay", {need<AddOverlayInput>("input")})},
-        {{"duplicate_overlay", P::pool, false}, not_yet("duplicate_overlay", {need<S>("id")})},
-        {{"remove_all_overlays", P::pool, false}, not_yet("remove_all_overlays", {})},
-        {{"remove_overlay", P::pool, false}, not_yet("remove_overlay", {need<S>("id")})},
-        {{"replace_overlay_source", P::network, false},
-         not_yet("replace_overlay_source", {need<S>("id"), need<OverlaySource>("source")})},
-        {{"set_all_paused", P::pool, false}, not_yet("set_all_paused", {need<bool>("paused")})},
+        {{"add_overlay", P::network, true}, add_overlay},
+        {{"duplicate_overlay", P::pool, true}, duplicate_overlay},
+        {{"remove_all_overlays", P::pool, true}, remove_all_overlays},
+        {{"remove_overlay", P::pool, true}, remove_overlay},
+        {{"replace_overlay_source", P::network, true}, replace_overlay_source},
+        {{"set_all_paused", P::pool, true}, set_all_paused},
         {{"set_hidden", P::pool, true}, set_hidden},
         {{"set_mode", P::pool, true}, set_mode},
-        {{"update_overlay", P::pool, false}, not_yet("update_overlay", {need<S>("id"), need<OverlayPatch>("patch")})},
+        {{"update_overlay", P::pool, true}, update_overlay},
         // The stage page.
         {{"stage_context_menu", P::task, false}, not_yet("stage_context_menu", {need<S>("id")})},
         {{"stage_drag_state", P::task, true}, stage_drag_state},
-        {{"stage_overlay_moved", P::task, false},
-         not_yet("stage_overlay_moved", {need<S>("id"), need<double>("x"), need<double>("y")})},
-        {{"stage_ready", P::task, false}, not_yet("stage_ready", {})},
-        {{"stage_set_hit_rects", P::task, false}, not_yet("stage_set_hit_rects", {need<std::vector<HitRect>>("rects")})},
-        {{"stage_transfer", P::pool, false}, not_yet("stage_transfer", {need<S>("id")})},
+        {{"stage_overlay_moved", P::task, true}, stage_overlay_moved},
+        {{"stage_ready", P::task, true}, stage_ready},
+        {{"stage_set_hit_rects", P::task, true}, stage_set_hit_rects},
+        {{"stage_transfer", P::pool, true}, stage_transfer},
         // Media library and wallpaper.
         {{"cache_remote_file", P::task, false}, not_yet("cache_remote_file", {})},
         {{"delete_local_asset", P::pool, true}, delete_local_asset},

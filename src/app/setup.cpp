@@ -20,6 +20,7 @@
 #include "pals/inbox.h"
 #include "pals/wiring.h"
 #include "reminders/stage_wiring.h"
+#include "menus/tray_menu.h"
 #include "store/save_worker.h"
 #include "updater/updates.h"
 #include "wallpaper/cycle.h"
@@ -94,6 +95,7 @@ Running setup_app(App& app, const SetupFacts& facts) {
             if (auto core = weak.lock()) core->save_store(key);
         }));
 
+    menus::install_tray_menu(app);
     birthdays::install_birthday_menu(app);
     if (facts.awareness) {
         running.stage_host = stage::install_stage_host(app, *facts.awareness);

@@ -25,7 +25,7 @@ struct SetupFacts {
     std::vector<std::string> args;  // every argument of the process, the program path first
     // The desktop the stage windows follow; without it no stage thread starts (the harness).
     std::optional<platform::Awareness> awareness;
-    // False: the caller runs the loops' passes itself (the harness, on its fake clock).
+    // False: the stage side is set up but its loops do not run (a script runs their passes).
     bool stage_threads = true;
 };
 

@@ -25,6 +25,7 @@
 #include "platform/transport.h"
 #include "platform/tray.h"
 #include "platform/window.h"
+#include "types/overlay_args.h"
 
 namespace tumbleby {
 
@@ -94,7 +95,16 @@ struct Neighbours {
     // The stage windows that exist, and the label of a display's stage on a layer (it may hand
     // out a new stage index); the caller may hold the state lock.
     std::function<std::vector<StageName>(App&)> stage_windows;
+    // The stage side that the character operations and the stage commands reach.
+    std::function<std::optional<Point>(App&)> read_cursor;
+    std::function<void(App&, CoreState&)> refresh_displays;
     std::function<std::string(App&, const std::string& display_id, std::string_view layer)> stage_label;
+    std::function<Result<std::string>(App&, std::string_view label)> stage_ready;
+    std::function<void(App&, std::string_view label, std::vector<HitRect> rects)> stage_set_hit_rects;
+    // A drag's start or end as a stage page reports it: the one place that sets `dragging`.
+    std::function<void(App&, std::string_view label, bool dragging)> stage_drag_state;
+    // "Show for now" where the automatic hiding is decided.
+    std::function<void(App&)> show_for_now;
 };
 
 Neighbours shell_neighbours();

@@ -100,6 +100,8 @@ struct CoreState {
     UpdateState update;
     std::map<std::string, PlacedSince> added_at;  // by overlay id
     std::optional<MonoTime> context_menu_opened;
+    // No compositing manager runs, so no stage window could be transparent and none is made.
+    bool compositor_missing = false;
 };
 
 // One stage window's bookkeeping, filled in by the stage windows' own code.

@@ -1,5 +1,6 @@
-// The shell's own minimal versions of work that other areas of the program own: the tray menu
-// holds only "open the library" and "quit"; automatic hiding only re-applies what is recorded.
+// The shell's own minimal versions of work that other areas of the program own: menu items only
+// open the library and quit; automatic hiding only re-applies what is recorded. The tray menu
+// itself is the menus area's (menus::install_tray_menu, before the tray is built).
 #include <algorithm>
 
 #include "base/log.h"
@@ -26,24 +27,6 @@ void apply_recorded_autohide(App& app, bool force) {
         state->auto_hidden = hidden;
     }
     if (changed || force) sync_all(app, false);
-}
-
-Result<platform::Menu> minimal_tray_menu(App& app) {
-    const bool english = core_state(app).lock_state()->settings.locale == "en";
-    platform::Menu menu;
-    menu.items.push_back(platform::menu_item("tray|library", english ? "Open Library" : "Kütüphaneyi Aç"));
-    menu.items.push_back(platform::separator());
-    menu.items.push_back(platform::menu_item("tray|quit", english ? "Quit Tumbleby" : "Tumbleby'den Çık"));
-    return menu;
-}
-
-// Rebuilds the tray's menu on the main thread, where the icon lives.
-void rebuild_tray_menu(App& app) {
-    auto menu = app.neighbours.build_tray_menu(app);
-    if (!menu) return;
-    app.desktop().loop->post_main([&app, menu = std::move(menu).value()] {
-        if (app.tray) (void)app.tray->set_menu(menu);
-    });
 }
 
 void minimal_menu_action(App& app, const std::string& id) {
@@ -85,8 +68,6 @@ std::optional<std::string> listed_stage(App& app, const CoreState& state, const 
 Neighbours shell_neighbours() {
     Neighbours neighbours;
     neighbours.apply_autohide = apply_recorded_autohide;
-    neighbours.build_tray_menu = minimal_tray_menu;
-    neighbours.refresh_tray = rebuild_tray_menu;
     neighbours.handle_menu_action = minimal_menu_action;
     neighbours.startup_task = startup_library_rule;
     neighbours.idle_millis = [](App&) -> std::uint64_t { return 0; };
@@ -100,6 +81,10 @@ Neighbours shell_neighbours() {
     };
     neighbours.stage_windows = [](App&) { return std::vector<StageName>{}; };
     neighbours.celebration_running = [](App&, const CoreState& state) { return state.celebration.ends_at.has_value(); };
+    neighbours.stage_drag_state = [](App& app, std::string_view, bool dragging) {
+        core_state(app).dragging.exchange(dragging);
+        core_state(app).wake_cursor_loop();
+    };
     return neighbours;
 }
 

@@ -3,6 +3,7 @@
 // readers then act as if it reported nothing.
 #pragma once
 
+#include "platform/compositing.h"
 #include "platform/desktop_windows.h"
 #include "platform/displays.h"
 #include "platform/fullscreen.h"
@@ -23,6 +24,7 @@ struct Awareness {
     FullscreenProbe* fullscreen = nullptr;
     Microphone* microphone = nullptr;
     Mirroring* mirroring = nullptr;
+    Compositing* compositing = nullptr;  // missing: taken as running
 };
 
 }  // namespace tumbleby::platform

@@ -45,9 +45,23 @@ bool StageHost::weather_active(const CoreState& state) const {
 
 // ---- reconciliation
 
+bool StageHost::check_compositing() {
+    const bool running = desktop.compositing == nullptr || desktop.compositing->compositing_manager_running();
+    bool changed = false;
+    {
+        auto state = core_state(app).lock_state();
+        changed = state->compositor_missing == running;
+        state->compositor_missing = !running;
+    }
+    if (changed && !running) log("no compositing manager: no stage window is shown until one runs (it could not be transparent)");
+    if (changed && running) log("compositing manager running: the stage windows are shown");
+    return changed;
+}
+
 void StageHost::sync_stages() {
     Core& core = core_state(app);
     auto sync = core.lock_stage_sync();
+    check_compositing();
     std::vector<DesiredStage> desired;
     std::map<std::string, StageWindow> existing;
     bool hidden = false;
@@ -57,7 +71,9 @@ void StageHost::sync_stages() {
         const BirthdayCelebration& party = state->celebration;
         std::optional<std::string> party_display;
         if (party.ends_at && app.clock().monotonic_now() < *party.ends_at) party_display = party.own_display;
-        const auto wanted = wanted_stages(state->overlays.overlays, weather, party_display);
+        // Without a compositing manager a stage would be an opaque black sheet over the desktop.
+        std::vector<StageKey> wanted;
+        if (!state->compositor_missing) wanted = wanted_stages(state->overlays.overlays, weather, party_display);
         std::lock_guard lock(tables);
         desired = desired_stages(wanted, state->displays, index);
         existing = stages;
@@ -543,6 +559,7 @@ void StageHost::tick_pass() {
     }
     if (plan.detection) {
         detect_meeting_and_mirroring();
+        if (check_compositing()) sync_all(app, false);
         bool changed = false;
         {
             auto state = core.lock_state();
@@ -696,9 +713,29 @@ std::shared_ptr<StageHost> install_stage_host(App& app, platform::Awareness desk
         }
         return names;
     };
+    app.neighbours.read_cursor = [weak](App&) -> std::optional<Point> {
+        if (auto h = weak.lock()) return h->read_cursor();
+        return std::nullopt;
+    };
+    app.neighbours.refresh_displays = [weak](App&, CoreState& state) {
+        if (auto h = weak.lock()) h->refresh_displays(state);
+    };
     app.neighbours.stage_label = [weak](App&, const std::string& display_id, std::string_view layer) -> std::string {
         if (auto h = weak.lock()) return h->stage_label(display_id, layer);
         return {};
+    };
+    app.neighbours.stage_ready = [weak](App&, std::string_view label) -> Result<std::string> {
+        if (auto h = weak.lock()) return h->stage_info(label);
+        return make_error("unknown stage");
+    };
+    app.neighbours.stage_set_hit_rects = [weak](App&, std::string_view label, std::vector<HitRect> rects) {
+        if (auto h = weak.lock()) h->receive_hit_rects(label, std::move(rects));
+    };
+    app.neighbours.stage_drag_state = [weak](App&, std::string_view label, bool dragging) {
+        if (auto h = weak.lock()) h->set_drag_state(label, dragging);
+    };
+    app.neighbours.show_for_now = [weak](App&) {
+        if (auto h = weak.lock()) h->show_for_now();
     };
     core_state(app).set_cursor_wake([weak] {
         if (auto h = weak.lock()) h->wake_cursor_loop();

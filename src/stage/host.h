@@ -71,6 +71,12 @@ public:
     void set_hit_rects(std::string_view label, std::vector<HitRect> rects, bool ui_shown);
     void set_drag_state(std::string_view label, bool dragging);
 
+    // The stage commands' native side (stage_commands.cpp): the `StageInfo` reply of a page
+    // that (re)started, a page's new hit-rect list, and the pointer for character placement.
+    Result<std::string> stage_info(std::string_view label);
+    void receive_hit_rects(std::string_view label, std::vector<HitRect> rects);
+    std::optional<Point> read_cursor();
+
     // One pass of each loop, and the thread bodies around them.
     Wait cursor_pass();
     std::chrono::milliseconds tracker_pass();
@@ -105,6 +111,8 @@ private:
     void raise_stage_window(const std::string& label);
     std::set<std::uint64_t> own_window_ids();
     bool weather_active(const CoreState& state) const;
+    // Reads whether a compositing manager runs into the state; true when that changed.
+    bool check_compositing();
     void park(std::chrono::milliseconds timeout);
     void pause(std::chrono::milliseconds duration);
 

@@ -138,12 +138,17 @@ void rebuild_runtime(StageRuntimeTable& table, const std::map<std::string, Stage
     }
 }
 
-std::string build_stage_payload(const CoreState& state, std::string_view display_id, std::string_view layer,
-                                std::string_view weather_kind) {
+AppSettings stage_settings(const CoreState& state, std::string_view weather_kind) {
     AppSettings settings = state.settings;
     settings.weather = std::string(weather_kind);
     settings.wallpaper_original.reset();
     settings.wallpaper_restore.reset();
+    return settings;
+}
+
+std::string build_stage_payload(const CoreState& state, std::string_view display_id, std::string_view layer,
+                                std::string_view weather_kind) {
+    const AppSettings settings = stage_settings(state, weather_kind);
     std::string out;
     json::CompactWriter writer(out);
     writer.begin_object();

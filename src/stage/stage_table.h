@@ -120,6 +120,9 @@ std::vector<OverlayInstance> overlays_on_stage(const std::vector<OverlayInstance
 // The "tumbleby://stage-update" payload of one stage (the state locked by the caller):
 // {overlays, mode, hidden, allPaused, settings}; the settings carry the effective weather
 // kind and no wallpaper paths.
+// The settings as a stage page sees them: the weather in force, no wallpaper bookkeeping.
+AppSettings stage_settings(const CoreState& state, std::string_view weather_kind);
+
 std::string build_stage_payload(const CoreState& state, std::string_view display_id, std::string_view layer,
                                 std::string_view weather_kind);
 

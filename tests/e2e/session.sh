@@ -89,7 +89,8 @@ e2e_session_start() {
   e2e_spawn openbox openbox --sm-disable --startup "sh -c 'echo ready > \"$E2E_DIR/openbox-ready\"'"
   local ready
   if ! read -r -t 20 ready <"$E2E_DIR/openbox-ready"; then e2e_log "openbox did not start"; return 1; fi
-  e2e_spawn xcompmgr xcompmgr
+  # E2E_COMPOSITOR=none: a session without a compositing manager.
+  [ "${E2E_COMPOSITOR:-xcompmgr}" = none ] || e2e_spawn xcompmgr xcompmgr
   # gnome-keyring reads the unlock password on stdin; --foreground keeps its process id.
   printf '%s' "$E2E_KEYRING_PASSWORD" >"$E2E_DIR/keyring-password"
   gnome-keyring-daemon --foreground --unlock --components=secrets <"$E2E_DIR/keyring-password" \

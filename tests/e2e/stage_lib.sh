@@ -2,12 +2,13 @@
 #   source "$(dirname "$0")/stage_lib.sh"; stage_start PROBE OVERLAYS_JSON [probe args...]
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
-# stage_overlay ID TOP PET [DISPLAY]: one placed character, on the first display unless a
-# display id is given (stage_start fills in the first display's id).
+# stage_overlay ID TOP PET [DISPLAY]: one placed character at (100, 100) in a 120-point box, on
+# the first display unless a display id is given (stage_start fills in the first display's
+# id); STAGE_PAUSED=true makes it hold still.
 stage_overlay() {
   local id=$1 top=$2 pet=$3 display=${4:-DISPLAY}
-  printf '{"id":"%s","source":{"assetId":"seed:cat","slug":"cat","name":"Cat","assetType":"character","origin":"builtin","character":{"behaviors":[{"type":"gravity"}]},"width":100,"height":100},"displayId":"%s","x":100,"y":100,"size":120,"opacity":1,"speed":1,"mirror":false,"paused":false,"clickThrough":false,"locked":false,"alwaysOnTop":%s,"petMode":%s,"createdAt":"2026-01-01T00:00:00.000+00:00"}' \
-    "$id" "$display" "$top" "$pet"
+  printf '{"id":"%s","source":{"assetId":"seed:cat","slug":"cat","name":"Cat","assetType":"character","origin":"builtin","character":{"behaviors":[{"type":"gravity"}]},"width":100,"height":100},"displayId":"%s","x":100,"y":100,"size":120,"opacity":1,"speed":1,"mirror":false,"paused":%s,"clickThrough":false,"locked":false,"alwaysOnTop":%s,"petMode":%s,"createdAt":"2026-01-01T00:00:00.000+00:00"}' \
+    "$id" "$display" "${STAGE_PAUSED:-false}" "$top" "$pet"
 }
 
 # stage_display_number MONITOR: the number of the display id "display-N" of a monitor: the
@@ -56,4 +57,35 @@ stage_no_line() {
 stage_xterm() {
   e2e_spawn "$1" xterm -geometry "$2" -title "$1"
   timeout 20 xdotool search --sync --onlyvisible --pid "$E2E_LAST_PID" | head -n1
+}
+
+# stage_new_line FILE MARK PATTERN SECONDS: waits for a line of FILE matching PATTERN after its
+# first MARK lines (take MARK with `wc -l <FILE` before the step that should write it).
+stage_new_line() {
+  local fd tail_pid found=1
+  touch "$1"
+  exec {fd}< <(exec timeout "$4" tail -n +$(($2 + 1)) -F "$1" 2>/dev/null)
+  tail_pid=$!
+  if grep -E -m1 -q -- "$3" <&"$fd"; then found=0; fi
+  kill "$tail_pid" 2>/dev/null || true
+  exec {fd}<&-
+  return $found
+}
+
+# stage_pointer_on WINDOW: whether the X server gives the pointer, where it stands, to WINDOW (it
+# picks the window by the input shapes); the window found may be the frame around WINDOW.
+stage_pointer_on() {
+  local found
+  found=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
+  [ "$found" = "$1" ] || xwininfo -tree -id "$found" 2>/dev/null | grep -qi "$(printf '0x%x' "$1") "
+}
+
+# stage_wait_pointer_on WINDOW yes|no SECONDS: waits until the pointer's window is (or is not)
+# WINDOW: the input shape that the program asked for is then in force in the X server.
+stage_wait_pointer_on() {
+  local window=$1 wanted=$2 deadline=$((SECONDS + $3))
+  while :; do
+    if stage_pointer_on "$window"; then [ "$wanted" = yes ] && return 0; else [ "$wanted" = no ] && return 0; fi
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+  done
 }

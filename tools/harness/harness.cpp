@@ -22,6 +22,7 @@
 #include "platform/fake/awareness.h"
 #include "platform/fake/desktop_services.h"
 #include "platform/fake/platform.h"
+#include "stage/host.h"
 
 namespace tumbleby {
 
@@ -38,10 +39,28 @@ struct Options {
     std::vector<std::string> taken_shortcuts;
     bool autostart_enabled = false;
     std::string desktop_picture;
+    // --desktop: the stage windows follow a fake desktop with its default monitor; --monitor
+    // gives the monitors (the first is the primary).
     bool desktop = false;
+    std::vector<platform::Monitor> monitors;
     WallTime now{std::chrono::seconds{1767225600}};
     std::string time_zone = "UTC";
 };
+
+// "NAME:X,Y,W,H" or "NAME:X,Y,W,H:X,Y,W,H" (frame, then work area; the frame when absent).
+std::optional<platform::Monitor> parse_monitor(const std::string& text) {
+    platform::Monitor monitor;
+    const auto colon = text.find(':');
+    if (colon == std::string::npos || colon == 0) return std::nullopt;
+    monitor.name = text.substr(0, colon);
+    monitor.number = platform::monitor_number_for(monitor.name);
+    auto& [x, y, w, h] = monitor.frame;
+    auto& [wx, wy, ww, wh] = monitor.work_area;
+    const int read = std::sscanf(text.c_str() + colon + 1, "%d,%d,%d,%d:%d,%d,%d,%d", &x, &y, &w, &h, &wx, &wy, &ww, &wh);
+    if (read == 4) monitor.work_area = monitor.frame;
+    if (read != 4 && read != 8) return std::nullopt;
+    return monitor;
+}
 
 // Invalid UTF-8 from a script is printed as U+FFFD rather than ending the harness.
 void print(const Value& line) {
@@ -98,18 +117,29 @@ public:
         services.fake_desktop_picture.user_sets(options.desktop_picture);
         install_hooks(*app);
         const auto& identity = config.identity;
-        std::optional<platform::Awareness> awareness;
-        if (options.desktop) awareness = fake_desktop.awareness();
-        // The loops do not run on their own: a "tick" line runs the housekeeping passes.
-        running = setup_app(*app, {options.data_dir,
-                                   format_app_version(identity.version_major, identity.version_minor,
-                                                      identity.version_patch),
-                                   options.args, awareness, false});
+        SetupFacts facts{options.data_dir,
+                         format_app_version(identity.version_major, identity.version_minor, identity.version_patch),
+                         options.args, std::nullopt};
+        if (options.desktop || !options.monitors.empty()) {
+            // The stage side without its threads: a script moves the desktop and runs the
+            // housekeeping passes itself ({"tick": n}), so every run is the same.
+            if (!options.monitors.empty()) {
+                auto monitors = options.monitors;
+                monitors.front().primary = true;
+                desktop.set_monitors(std::move(monitors));
+            }
+            facts.awareness = desktop.awareness();
+            facts.stage_threads = false;
+        }
+        running = setup_app(*app, facts);
+        host = running.stage_host;
         settle();
     }
 
     ~Harness() {
         runtime.shutdown();
+        host.reset();
+        running.stage_host.reset();
         app.reset();  // closes the save channel, so the save worker ends
     }
 
@@ -120,19 +150,10 @@ public:
             invoke(line);
         } else if (line.contains("advance_ms")) {
             clock.advance(std::chrono::milliseconds(line["advance_ms"].get<std::int64_t>()));
-        } else if (line.contains("tick")) {
-            if (!running.stage_host) {
-                print({{"rejected", "no desktop (--desktop)"}});
-            } else {
-                for (std::int64_t pass = 0; pass < line["tick"].get<std::int64_t>(); ++pass) {
-                    clock.advance(std::chrono::seconds(1));
-                    running.stage_host->tick_pass();
-                }
-            }
         } else if (line.contains("idle_ms")) {
-            fake_desktop.set_idle(std::chrono::milliseconds(line["idle_ms"].get<std::int64_t>()));
+            desktop.set_idle(std::chrono::milliseconds(line["idle_ms"].get<std::int64_t>()));
         } else if (line.contains("fullscreen")) {
-            fake_desktop.set_fullscreen(line["fullscreen"].get<bool>());
+            desktop.set_fullscreen(line["fullscreen"].get<bool>());
         } else if (line.contains("tray_click")) {
             const Value& click = line["tray_click"];
             platform::TrayClick event;
@@ -166,6 +187,29 @@ public:
             platform.fake_windows_ref().raise_web_process_ended(line["web_process_ended"].get<std::string>());
         } else if (line.contains("close_window")) {
             platform.fake_windows_ref().raise_user_close(line["close_window"].get<std::string>());
+        } else if (line.contains("pointer")) {
+            const Value& at = line["pointer"];
+            if (at.is_null()) {
+                desktop.set_pointer(std::nullopt);
+            } else {
+                desktop.set_pointer(platform::PointerState{at.value("x", 0.0), at.value("y", 0.0), false});
+            }
+        } else if (line.contains("recorders")) {
+            std::vector<platform::Recorder> recorders;
+            for (const auto& r : line["recorders"]) {
+                recorders.push_back({r.value("stream", 1u), r.value("pid", 0), r.value("appId", ""), r.value("binary", "")});
+            }
+            desktop.set_recorders(std::move(recorders));
+        } else if (line.contains("tick")) {
+            if (!host) {
+                reject("no desktop: start with --desktop or --monitor");
+            } else {
+                for (int pass = 0; pass < line["tick"].get<int>(); ++pass) {
+                    clock.advance(std::chrono::seconds(1));
+                    host->tick_pass();
+                    app->wait_idle(kStepTimeout);
+                }
+            }
         } else {
             reject("unknown line: " + line.dump(-1, ' ', false, Value::error_handler_t::replace));
         }
@@ -186,7 +230,10 @@ private:
     void invoke(const Value& line) {
         const std::string command = line["invoke"].get<std::string>();
         const std::string window = line.value("window", "library");
-        const std::string args = line.contains("args") ? line["args"].dump() : "{}";
+        // "args_text" is sent as it stands (a key given twice, say); "args" as parsed.
+        const std::string args = line.contains("args_text") ? line["args_text"].get<std::string>()
+                                 : line.contains("args")    ? line["args"].dump()
+                                                            : "{}";
         std::optional<std::string> page;
         if (line.contains("page")) page = line["page"].get<std::string>();
         auto pending = platform.fake_transport_ref().invoke_as(window, command, args, page);
@@ -225,16 +272,6 @@ private:
         for (; changes_seen < changes.size(); ++changes_seen) {
             if (changes[changes_seen].what == "destroy") print({{"window_destroyed", changes[changes_seen].label}});
         }
-        if (auto tray = services.fake_trays.record("tumbleby-tray")) {
-            for (; menus_seen < tray->menus.size(); ++menus_seen) {
-                if (menus_seen == 0) continue;  // the menu the icon was made with
-                Value ids = Value::array();
-                for (const auto& item : tray->menus[menus_seen].items) {
-                    if (!item.id.empty()) ids.push_back(item.id);
-                }
-                print({{"tray_menu", ids}});
-            }
-        }
         const auto events = platform.fake_transport_ref().emitted();
         for (; events_seen < events.size(); ++events_seen) {
             const auto& event = events[events_seen];
@@ -246,21 +283,47 @@ private:
         for (; pictures_seen < pictures.size(); ++pictures_seen) {
             print({{"desktop_picture", pictures[pictures_seen].path}});
         }
+        report_tray();
+    }
+
+    // The tray icon's menu and tooltip, whenever either was set anew.
+    void report_tray() {
+        const auto record = services.fake_trays.record("tumbleby-tray");
+        if (!record || (record->menus.size() == menus_seen && record->tooltips.size() == tooltips_seen)) return;
+        menus_seen = record->menus.size();
+        tooltips_seen = record->tooltips.size();
+        Value items = Value::array();
+        if (!record->menus.empty()) {
+            for (const auto& item : record->menus.back().items) {
+                if (item.kind == platform::MenuItem::Kind::separator) {
+                    items.push_back("-");
+                    continue;
+                }
+                Value entry{{"id", item.id}, {"label", item.label}};
+                if (!item.enabled) entry["enabled"] = false;
+                if (item.kind == platform::MenuItem::Kind::check) entry["checked"] = item.checked;
+                items.push_back(std::move(entry));
+            }
+        }
+        const std::string tooltip = record->tooltips.empty() ? "" : record->tooltips.back();
+        print({{"tray", {{"menu", std::move(items)}, {"tooltip", tooltip}}}});
     }
 
     FakeClock clock;
     platform::fake::FakePlatform platform;
     platform::fake::FakeDesktopServices services;
-    platform::fake::FakeDesktop fake_desktop;
     Runtime runtime;
+    platform::fake::FakeDesktop desktop;
     std::unique_ptr<App> app;
     Running running;
+    std::shared_ptr<stage::StageHost> host;
     size_t windows_seen = 0;
     size_t events_seen = 0;
     size_t opened_seen = 0;
     size_t pictures_seen = 0;
     size_t changes_seen = 0;
     size_t menus_seen = 0;
+    size_t tooltips_seen = 0;
 };
 
 std::optional<Options> parse_options(int argc, char** argv) {
@@ -286,6 +349,10 @@ std::optional<Options> parse_options(int argc, char** argv) {
             options.now = *now;
         } else if (flag == "--tz" && has_value) {
             options.time_zone = argv[++i];
+        } else if (flag == "--monitor" && has_value) {
+            auto monitor = parse_monitor(argv[++i]);
+            if (!monitor) return std::nullopt;
+            options.monitors.push_back(*monitor);
         } else {
             return std::nullopt;
         }
@@ -303,7 +370,7 @@ int main(int argc, char** argv) {
     auto options = parse_options(argc, argv);
     if (!options) {
         std::fputs("usage: harness --data-dir DIR [--arg ARG]... [--taken-shortcut ACCEL]... [--autostart-enabled] "
-                   "[--desktop-picture PATH] [--desktop] [--now RFC3339] [--tz ZONE]\n",
+                   "[--desktop-picture PATH] [--desktop] [--monitor NAME:X,Y,W,H[:X,Y,W,H]]... [--now RFC3339] [--tz ZONE]\n",
                    stderr);
         return 2;
     }

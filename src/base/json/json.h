@@ -25,15 +25,19 @@ namespace tumbleby::json {
 namespace detail {
 
 template <typename T>
-Decoded<T> decode(Tape& tape) {
+Decoded<T> decode(Cursor cursor) {
     T out{};
-    Cursor cursor(tape);
     try {
         Codec<T>::read(cursor, out);
     } catch (Failure& failure) {
         return std::move(failure).to_error();
     }
     return Decoded<T>(std::move(out));
+}
+
+template <typename T>
+Decoded<T> decode(const Tape& tape) {
+    return decode<T>(Cursor(tape));
 }
 
 }  // namespace detail

@@ -87,6 +87,8 @@ struct Failure {
 class Cursor {
 public:
     explicit Cursor(const Tape& tape) : tape(&tape), begin(tape.items.data()), at(tape.items.data()) {}
+    // At the value that starts at item `index` (a member of an object read elsewhere).
+    Cursor(const Tape& tape, std::size_t index) : tape(&tape), begin(tape.items.data()), at(begin + index) {}
 
     const Item& peek() const { return *at; }
     const Item& next() { return *at++; }

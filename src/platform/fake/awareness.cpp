@@ -13,7 +13,7 @@ FakeDesktop::FakeDesktop() {
 }
 
 Awareness FakeDesktop::awareness() {
-    return {this, this, this, this, this, this, this, this};
+    return {this, this, this, this, this, this, this, this, this};
 }
 
 void FakeDesktop::set_monitors(std::vector<Monitor> monitors) {
@@ -118,6 +118,16 @@ std::vector<Recorder> FakeDesktop::recorders() {
 std::vector<ActiveOutput> FakeDesktop::outputs() {
     std::lock_guard lock(mutex);
     return output_list;
+}
+
+void FakeDesktop::set_compositing(bool running) {
+    std::lock_guard lock(mutex);
+    compositing = running;
+}
+
+bool FakeDesktop::compositing_manager_running() {
+    std::lock_guard lock(mutex);
+    return compositing;
 }
 
 }  // namespace tumbleby::platform::fake

@@ -19,7 +19,8 @@ class FakeDesktop final : public DisplaySource,
                           public PowerSource,
                           public FullscreenProbe,
                           public Microphone,
-                          public Mirroring {
+                          public Mirroring,
+                          public Compositing {
 public:
     // One 1440 × 900 primary monitor with a 25-point panel on top, numbered 1.
     FakeDesktop();
@@ -35,6 +36,7 @@ public:
     void set_fullscreen(bool fullscreen);
     void set_recorders(std::vector<Recorder> recorders);
     void set_outputs(std::vector<ActiveOutput> outputs);
+    void set_compositing(bool running);  // running from the start
 
     // How often each was read.
     int window_reads() const;
@@ -51,6 +53,7 @@ public:
     bool fullscreen_app_active(const std::set<std::uint64_t>& own_windows) override;
     std::vector<Recorder> recorders() override;
     std::vector<ActiveOutput> outputs() override;
+    bool compositing_manager_running() override;
 
 private:
     mutable std::mutex mutex;
@@ -60,6 +63,7 @@ private:
     std::chrono::milliseconds idle{0};
     PowerReading power;
     bool fullscreen = false;
+    bool compositing = true;
     std::vector<Recorder> recorder_list;
     std::vector<ActiveOutput> output_list;
     int window_read_count = 0;

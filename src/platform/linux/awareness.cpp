@@ -23,6 +23,7 @@ Awareness LinuxAwareness::awareness() {
     out.idle = queries_connection.get();
     out.fullscreen = queries_connection.get();
     out.mirroring = queries_connection.get();
+    out.compositing = queries_connection.get();
     out.power = power.get();
     out.microphone = microphone.get();
     return out;

@@ -23,7 +23,8 @@ class X11Desktop final : public DisplaySource,
                          public Pointer,
                          public IdleTime,
                          public FullscreenProbe,
-                         public Mirroring {
+                         public Mirroring,
+                         public Compositing {
 public:
     // None when no X display can be opened.
     static std::unique_ptr<X11Desktop> open();
@@ -36,6 +37,7 @@ public:
     std::chrono::milliseconds since_last_input() override;  // idle.cpp
     bool fullscreen_app_active(const std::set<std::uint64_t>& own_windows) override;  // fullscreen.cpp
     std::vector<ActiveOutput> outputs() override;           // mirroring.cpp
+    bool compositing_manager_running() override;            // fullscreen.cpp
 
 private:
     explicit X11Desktop(_XDisplay* display);

@@ -112,7 +112,10 @@ test('a character sent in a stage update is drawn, falls onto a window, walks, a
   expect(await page.evaluate(() => (window as unknown as { __hacked?: boolean }).__hacked)).toBeUndefined();
 });
 
-test('in play mode a stage with nothing to click sends one empty list, and an idle stage runs no timer', async ({ openPage, page }) => {
+test('in play mode a stage with nothing to click reports its empty list after its start and after each payload, and an idle stage runs no timer', async ({
+  openPage,
+  page,
+}) => {
   await page.setViewportSize({ width: 800, height: 600 });
   await openPage('stage.html', () => {
     window.__TUMBLEBY_FAKE__.answer('stage_ready', { label: 'stage-0-top', displayId: 'display-0', layer: 'top', mode: 'play', overlays: [] });
@@ -124,8 +127,10 @@ test('in play mode a stage with nothing to click sends one empty list, and an id
     await page.evaluate((overlay) => window.__TUMBLEBY_FAKE__.emit('tumbleby://stage-update', { overlays: [overlay], mode: 'play' }), still);
     await page.clock.runFor(300);
   }
+  // Unchanged, yet sent again each time: a reloaded page or a rebuilt stage table on the native
+  // side has no list until the page sends one.
   const hitLists = await page.evaluate(() => window.__TUMBLEBY_FAKE__.callsOf('stage_set_hit_rects').map((c) => c.body));
-  expect(hitLists).toEqual([{ rects: [] }]);
+  expect(hitLists).toEqual([{ rects: [] }, { rects: [] }, { rects: [] }, { rects: [] }]);
   await expect(page.locator('#stage .ov')).toHaveCount(1);
   expect(await page.locator('#stage .ov').evaluate((el) => getComputedStyle(el).pointerEvents)).toBe('none');
   const framePending = () =>

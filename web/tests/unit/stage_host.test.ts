@@ -39,6 +39,8 @@ async function boot(ready: Record<string, unknown> = {}): Promise<void> {
   fake.answer('stage_ready', { label: 'stage-0-normal', displayId: 'display-0', layer: 'normal', mode: 'edit', overlays: [], ...ready });
   host = new StageHost(timers, () => 0.5);
   await host.init();
+  // As the native side does right after stage_ready (its window tracker's first pass).
+  fake.emit('tumbleby://platforms', []);
 }
 
 function update(overlays: OverlayInstance[], extra: Record<string, unknown> = {}): void {
@@ -73,13 +75,47 @@ describe('stage host', () => {
     expect(fake.callsOf('birthday_pending')).toHaveLength(1);
   });
 
-  it('sends one hit-rect list for two payloads that change nothing, grown by 14 px', async () => {
+  it('keeps the events that come while stage_ready is on its way and applies them after the reply', async () => {
+    fake.answer('stage_ready', () => {
+      // The window tracker's first pass and a newer payload, both before the page has the reply.
+      fake.emit('tumbleby://platforms', [{ id: '7', x: 0, y: 300, width: 800 }]);
+      update([character({ id: 'newer' })]);
+      return { label: 'stage-0-normal', displayId: 'display-0', layer: 'normal', mode: 'edit', overlays: [character()] };
+    });
+    host = new StageHost(timers, () => 0.5);
+    await host.init();
+    expect(host.platformList).toEqual([{ id: '7', x: 0, y: 300, width: 800 }]);
+    expect([...host.views.keys()]).toEqual(['newer']);
+  });
+
+  it('holds a falling character until the first platform list came, at most a second', async () => {
+    fake.answer('stage_ready', { label: 'stage-0-normal', displayId: 'display-0', layer: 'normal', mode: 'edit',
+      overlays: [character({ y: 0 }, [{ type: 'gravity', params: { bounce: 0 } }])] });
+    host = new StageHost(timers, () => 0.5);
+    await host.init();
+    vi.advanceTimersByTime(900);
+    expect(rectOf().y).toBe(0);
+    fake.emit('tumbleby://platforms', [{ id: '7', x: 0, y: 300, width: 800 }]);
+    vi.advanceTimersByTime(2000);
+    expect(rectOf().y).toBe(250);
+
+    // No list at all: it falls after the second has passed.
+    host.views.clear();
+    document.body.replaceChildren();
+    host = new StageHost(timers, () => 0.5);
+    await host.init();
+    vi.advanceTimersByTime(3000);
+    expect(rectOf().y).toBe(window.innerHeight - 50);
+  });
+
+  it('sends its hit-rect list, grown by 14 px, after every payload, also one that changes nothing', async () => {
     await boot();
     update([character()]);
     vi.advanceTimersByTime(200);
     update([character()]);
     vi.advanceTimersByTime(200);
-    expect(hitLists()).toEqual([[], [{ id: 'c1', x: 86, y: 186, width: 128, height: 78 }]]);
+    const box = { id: 'c1', x: 86, y: 186, width: 128, height: 78 };
+    expect(hitLists()).toEqual([[], [box], [box]]);
   });
 
   it('gives a click-through character no hit region and no pointer in edit mode; play mode reports none', async () => {

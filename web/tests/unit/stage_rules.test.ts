@@ -138,16 +138,19 @@ describe('frame scheduling', () => {
     expect(sent).toEqual([1, 2]);
   });
 
-  it('never sends an equal list twice in a row', () => {
+  it('sends an unchanged list again only when forced by a new stage payload', () => {
     const sent: string[] = [];
     let value = 'a';
     const reporter = new HitRegionReporter(timers, () => value, (v) => sent.push(v));
-    reporter.changed(true);
-    reporter.changed(true);
+    reporter.changed();
+    vi.advanceTimersByTime(200);
+    reporter.changed();
     value = 'b';
+    vi.advanceTimersByTime(200);
+    reporter.changed();
+    vi.advanceTimersByTime(200);
+    reporter.changed();
     reporter.changed(true);
-    value = 'a';
-    reporter.changed(true);
-    expect(sent).toEqual(['a', 'b', 'a']);
+    expect(sent).toEqual(['a', 'b', 'b']);
   });
 });

@@ -64,6 +64,10 @@ const TIP_FADE_MS = 260;
 const TOAST_MS = 1500;
 const TOAST_FADE_MS = 320;
 const STATE_LINE_QUIET_MS = 1000;
+/** How long a new stage holds its characters still while it waits for the first platform list
+ *  (the native side sends one within a few hundred ms of stage_ready): falling before it came
+ *  would drop a character through the window it stands on. */
+const PLATFORMS_WAIT_MS = 1000;
 
 function storageGet(key: string): string | null {
   try {
@@ -117,6 +121,8 @@ export class StageHost implements ViewHost {
   private catalogP: Promise<unknown> | null = null;
   private toastElement: HTMLElement | null = null;
   private readonly random: () => number;
+  private platformsKnown = false;
+  private bootedAt = -Infinity;
 
   constructor(
     private readonly timers: Timers = pageTimers,
@@ -211,11 +217,24 @@ export class StageHost implements ViewHost {
   // --- boot ---------------------------------------------------------------------------------
 
   async init(): Promise<void> {
+    // Listening comes first: the native side sends the platforms, window rects and cursor of a
+    // stage once after its stage_ready and again only when they change, so an event sent before
+    // the page listened would be lost for good. Events that come before the reply is applied
+    // wait for it, in their order, since the reply is the older state.
+    let early: [(typeof STAGE_EVENTS)[number], unknown][] | null = [];
+    await Promise.all(
+      STAGE_EVENTS.map((key) =>
+        on(EVENTS[key], (payload) => {
+          if (early) early.push([key, payload]);
+          else this.onEvent(key, payload);
+        }),
+      ),
+    );
     const info = (await ipc.stageReady<StageInfo>()) ?? {};
     this.label = info.label ?? '';
     this.layer = info.layer ?? 'top';
     this.displayId = info.displayId ?? '';
-    await Promise.all(STAGE_EVENTS.map((key) => on(EVENTS[key], (payload) => this.onEvent(key, payload))));
+    this.bootedAt = this.now();
     this.primaryKnown = ipc
       .getState<{ displays?: { id?: string; primary?: boolean }[] }>()
       .then((state) => {
@@ -223,6 +242,9 @@ export class StageHost implements ViewHost {
       })
       .catch(() => undefined);
     this.apply(info, true);
+    const waiting = early;
+    early = null;
+    for (const [key, payload] of waiting) this.onEvent(key, payload);
     ipc
       .birthdayPending()
       .then((payload) => {
@@ -262,6 +284,7 @@ export class StageHost implements ViewHost {
         break;
       case 'platforms':
         this.platformList = Array.isArray(payload) ? (payload as Platform[]) : [];
+        this.platformsKnown = true;
         this.wake();
         this.tickSoon();
         break;
@@ -344,6 +367,9 @@ export class StageHost implements ViewHost {
 
   wake(): void {
     if (this.hidden || this.allPaused) return this.scheduler.cancel();
+    if (!this.platformsKnown && this.settings?.windowWalking !== false && this.now() < this.bootedAt + PLATFORMS_WAIT_MS) {
+      return this.scheduler.plan(this.bootedAt + PLATFORMS_WAIT_MS);
+    }
     const interval = this.frameInterval();
     const needs: FrameNeeds[] = [];
     for (const view of this.views.values()) {

@@ -87,7 +87,9 @@ export class FrameScheduler {
   }
 }
 
-/** Sends a value through `send` when it changed, at most once per 100 ms unless forced. */
+/** Sends a value through `send` when it changed, at most once per 100 ms. A forced report (a
+ *  new stage payload) is sent at once and even when unchanged: the native side may have
+ *  dropped the list (a reloaded page, a rebuilt stage table). */
 export class HitRegionReporter<T> {
   static readonly GAP_MS = 100;
   private timer: unknown = null;
@@ -105,7 +107,7 @@ export class HitRegionReporter<T> {
     if (force || now - this.lastComputed >= HitRegionReporter.GAP_MS) {
       if (this.timer !== null) this.timers.clearTimeout(this.timer);
       this.timer = null;
-      this.run();
+      this.run(force);
       return;
     }
     if (this.timer !== null) return;
@@ -115,11 +117,11 @@ export class HitRegionReporter<T> {
     }, this.lastComputed + HitRegionReporter.GAP_MS - now);
   }
 
-  private run(): void {
+  private run(force = false): void {
     this.lastComputed = this.timers.now();
     const value = this.compute();
     const key = JSON.stringify(value);
-    if (key === this.key) return;
+    if (key === this.key && !force) return;
     this.key = key;
     this.send(value);
   }

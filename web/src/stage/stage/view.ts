@@ -818,6 +818,9 @@ export class OverlayView {
     this.samples = [];
     this.runtime.release(velocity.x, velocity.y);
     if (outside) {
+      // The native side moves it to the display under the pointer; until then it stays on
+      // this stage, never beyond its edge.
+      this.clamp();
       ipc.stageTransfer(this.data.id).catch(() => undefined);
     } else {
       this.clamp();

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# What walking characters cost the whole program: the real program on a private 1920×1080
+# desktop session with a compositing manager (tests/e2e/session.sh), N built-in characters
+# walking along the bottom at the default frame cap; CPU of the main process and of each of
+# its web processes over SECONDS, and the PSS of each at the end. A measurement, not a test.
+#   characters_desktop_bench.sh PROGRAM CATALOG [N] [SECONDS]
+set -euo pipefail
+program=$1 catalog=$2 count=${3:-5} seconds=${4:-60}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../tests/e2e/stage_lib.sh"
+E2E_SCREEN=1920x1080x24 e2e_session_start
+data="$XDG_DATA_HOME/app.tumbleby.desktop"
+mkdir -p "$data"
+printf '{"weather": "off", "themeRev": 1}' >"$data/settings.json"
+printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
+  >"$data/install.json"
+number=$(stage_display_number "$(xrandr --listmonitors | awk 'NR==2 {print $2}' | tr -d '+*')")
+python3 - "$catalog" "display-$number" "$count" >"$data/overlays.json" <<'PY'
+import json, sys
+catalog, display, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+characters = [e for e in json.load(open(catalog))["entries"] if e.get("kind") == "character"][:count]
+overlays = [{"id": f"bench-{i}", "source": {"assetId": "seed:" + e["slug"], "slug": e["slug"], "name": e["name"],
+             "assetType": e["assetType"], "origin": "builtin", "character": e["character"],
+             "width": e["width"], "height": e["height"]},
+             "displayId": display, "x": 100 + 340 * i, "y": 876, "size": 180, "opacity": 1, "speed": 1,
+             "mirror": False, "paused": False, "clickThrough": False, "locked": False, "alwaysOnTop": True,
+             "petMode": True, "createdAt": "2026-01-01T00:00:00.000Z"} for i, e in enumerate(characters)]
+print(json.dumps({"mode": "edit", "allPaused": False, "overlays": overlays}))
+PY
+e2e_spawn app "$program"
+app=$E2E_LAST_PID
+e2e_wait_line "$E2E_DIR/app.err" 'stage stage-0-top created on ' 30 || { cat "$E2E_DIR/app.err" >&2; exit 1; }
+# Let the page boot and the characters settle into walking before measuring.
+timeout 10 tail -f /dev/null || true
+
+descendants() { local p; for p in $(pgrep -P "$1" || true); do echo "$p"; descendants "$p"; done; }
+ticks_of() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+pids="$app $(descendants "$app")"
+declare -A before
+for pid in $pids; do before[$pid]=$(ticks_of "$pid"); done
+timeout "$seconds" tail -f /dev/null || true
+hz=$(getconf CLK_TCK)
+total=0
+total_pss=0
+echo "characters: $count, ${seconds} s, 1920x1080, compositing manager: xcompmgr"
+for pid in $pids; do
+  used=$(( $(ticks_of "$pid") - ${before[$pid]:-0} ))
+  total=$((total + used))
+  pss=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0)
+  total_pss=$((total_pss + pss))
+  printf '%-22s pid %-7s cpu %6.1f%% of one core   pss %7.1f MB\n' "$(cat /proc/$pid/comm 2>/dev/null)" "$pid" \
+    "$(awk -v t="$used" -v h="$hz" -v s="$seconds" 'BEGIN {print 100 * t / h / s}')" "$(awk -v k="$pss" 'BEGIN {print k / 1024}')"
+done
+printf 'all processes          cpu %6.1f%% of one core   pss %7.1f MB\n' \
+  "$(awk -v t="$total" -v h="$hz" -v s="$seconds" 'BEGIN {print 100 * t / h / s}')" "$(awk -v k="$total_pss" 'BEGIN {print k / 1024}')"

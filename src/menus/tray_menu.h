@@ -1,0 +1,28 @@
+// The tray icon's menu, rebuilt from the state after every change, and what its items do.
+// Item ids are "tray|" and an action word. Labels are English when the locale is exactly
+// "en", Turkish otherwise.
+#pragma once
+
+#include <string>
+
+#include "core/app.h"
+#include "platform/menu.h"
+
+namespace tumbleby::menus {
+
+Result<platform::Menu> build_tray_menu(App& app);
+
+// Rebuilds the menu of the icon "tumbleby-tray" and sets its tooltip, on the main thread.
+void refresh_tray(App& app);
+
+// The tooltip for the shown auto-hide reason (or the meeting override); without a compositing
+// manager it says that the characters wait for one.
+std::string tray_tooltip(const AutoHideState& state, bool english, bool compositor_missing = false);
+
+// Runs one tray item's action; ids it does not know are ignored. Never reports a failure.
+void handle_tray_action(App& app, const std::string& id);
+
+// Hands the tray menu, its refresh and its actions to the shell.
+void install_tray_menu(App& app);
+
+}  // namespace tumbleby::menus

@@ -1,0 +1,1 @@
+tumbleby_test(menus_test SOURCES menus_test.cpp DEPS tumbleby_menus tumbleby_platform_fake tumbleby_store)
