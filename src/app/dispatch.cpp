@@ -16,6 +16,7 @@
 #include "core/input_hooks.h"
 #include "core/library_window.h"
 #include "core/settings.h"
+#include "menus/context_menu.h"
 #include "reminders/commands.h"
 #include "ops/operations.h"
 #include "stage/geometry.h"
@@ -273,6 +274,12 @@ Answer stage_transfer(App& app, const Arguments& args, const platform::Invocatio
     });
 }
 
+Answer stage_context_menu(App& app, const Arguments& args, const platform::Invocation& invocation) {
+    auto id = args.required<std::string>("id");
+    if (!id) return std::move(id).take_error();
+    return answer_null(menus::open_overlay_context_menu(app, *id, invocation.window_label));
+}
+
 Answer pals_refresh(App& app, const Arguments&, const platform::Invocation&) {
     app.pals_wake.signal();
     return kNull;
@@ -366,7 +373,7 @@ std::vector<Command> make_commands() {
         {{"set_mode", P::pool, true}, set_mode},
         {{"update_overlay", P::pool, true}, update_overlay},
         // The stage page.
-        {{"stage_context_menu", P::task, false}, not_yet("stage_context_menu", {need<S>("id")})},
+        {{"stage_context_menu", P::task, true}, stage_context_menu},
         {{"stage_drag_state", P::task, true}, stage_drag_state},
         {{"stage_overlay_moved", P::task, true}, stage_overlay_moved},
         {{"stage_ready", P::task, true}, stage_ready},

@@ -16,6 +16,7 @@
 #include "core/library_window.h"
 #include "core/run_events.h"
 #include "reminders/stage_wiring.h"
+#include "menus/menu_actions.h"
 #include "menus/tray_menu.h"
 #include "store/save_worker.h"
 
@@ -89,6 +90,7 @@ Running setup_app(App& app, const SetupFacts& facts) {
         }));
 
     menus::install_tray_menu(app);
+    menus::install_menu_actions(app);
     if (facts.awareness) {
         running.stage_host = stage::install_stage_host(app, *facts.awareness);
         connect_reminders(app, running.stage_host, facts.awareness->idle);

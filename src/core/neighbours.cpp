@@ -37,15 +37,6 @@ Result<platform::Menu> minimal_tray_menu(App& app) {
     return menu;
 }
 
-void minimal_menu_action(App& app, const std::string& id) {
-    log("menu action {}", id);
-    if (id == "tray|quit") {
-        app.exit_app(0);
-    } else if (id == "tray|library") {
-        open_library_window(app);
-    }
-}
-
 // After the first reconciliation: the library opens on a first run, or when nothing is placed
 // and the login item did not start the program; never when a deep link was handled at start.
 void startup_library_rule(App& app, bool opened_by_link, bool autostarted) {
@@ -77,12 +68,10 @@ Neighbours shell_neighbours() {
     Neighbours neighbours;
     neighbours.apply_autohide = apply_recorded_autohide;
     neighbours.build_tray_menu = minimal_tray_menu;
-    neighbours.handle_menu_action = minimal_menu_action;
     neighbours.startup_task = startup_library_rule;
     neighbours.idle_millis = [](App&) -> std::uint64_t { return 0; };
     neighbours.fullscreen_app_reported = [](App&, const CoreState&) { return false; };
     neighbours.presenting_stage = listed_stage;
-    neighbours.is_decor_slug = [](const OverlaySource&) { return false; };
     return neighbours;
 }
 

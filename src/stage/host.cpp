@@ -486,6 +486,12 @@ void StageHost::tick_pass() {
 
     if (plan.environment) {
         const bool hidden = core.hidden.load();
+        // Raising the top stages would cover a character's context menu while it is open.
+        bool menu_recent = false;
+        {
+            const auto opened = core.lock_state()->context_menu_opened;
+            menu_recent = opened && std::chrono::duration_cast<std::chrono::seconds>(now - *opened).count() < 60;
+        }
         struct Copy {
             std::string label;
             bool is_top;
@@ -496,7 +502,7 @@ void StageHost::tick_pass() {
             for (const auto& [label, stage] : runtime) copies.push_back({label, stage.is_top});
         }
         for (const auto& copy : copies) {
-            if (copy.is_top && !hidden) raise_stage_window(copy.label);
+            if (copy.is_top && !hidden && !menu_recent) raise_stage_window(copy.label);
         }
         EnvReading reading;
         if (desktop.power != nullptr) {
