@@ -1,1 +1,2 @@
 tumbleby_test(menus_test SOURCES menus_test.cpp DEPS tumbleby_menus tumbleby_platform_fake tumbleby_store)
+tumbleby_test(menus_context_test SOURCES menus_context_test.cpp DEPS tumbleby_menus tumbleby_platform_fake tumbleby_store)
