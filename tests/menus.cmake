@@ -1,2 +1,3 @@
 tumbleby_test(menus_test SOURCES menus_test.cpp DEPS tumbleby_menus tumbleby_platform_fake tumbleby_store)
 tumbleby_test(menus_context_test SOURCES menus_context_test.cpp DEPS tumbleby_menus tumbleby_platform_fake tumbleby_store)
+tumbleby_test(menus_actions_test SOURCES menus_actions_test.cpp DEPS tumbleby_menus tumbleby_platform_fake tumbleby_store)
