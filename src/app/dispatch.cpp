@@ -8,6 +8,7 @@
 #include "app/arguments.h"
 #include "assets/import.h"
 #include "assets/library_commands.h"
+#include "assets/sources.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "base/url/url.h"
@@ -170,7 +171,11 @@ Answer write_overlay(const Result<OverlayInstance>& overlay) {
 Answer add_overlay(App& app, const Arguments& args, const platform::Invocation&) {
     auto input = args.required<AddOverlayInput>("input");
     if (!input) return std::move(input).take_error();
-    return on_pool(app, [&app, input = std::move(input).value()]() -> Answer {
+    return on_pool(app, [&app, input = std::move(input).value()]() mutable -> Answer {
+        auto source = assets::resolve_overlay_source(std::move(input.source), core_state(app).data_dir(),
+                                                     assets::remote_access(app));
+        if (!source) return std::move(source).take_error();
+        input.source = std::move(source).value();
         return write_overlay(ops::add_overlay_body(app, input));
     });
 }
@@ -189,7 +194,10 @@ Answer replace_overlay_source(App& app, const Arguments& args, const platform::I
     auto source = args.required<OverlaySource>("source");
     if (!source) return std::move(source).take_error();
     return on_pool(app, [&app, id = std::move(id).value(), source = std::move(source).value()]() mutable -> Answer {
-        return write_overlay(ops::replace_overlay_source_body(app, id, std::move(source)));
+        auto checked =
+            assets::resolve_overlay_source(std::move(source), core_state(app).data_dir(), assets::remote_access(app));
+        if (!checked) return std::move(checked).take_error();
+        return write_overlay(ops::replace_overlay_source_body(app, id, std::move(checked).value()));
     });
 }
 
@@ -324,6 +332,15 @@ Answer import_local_frames(App& app, const Arguments& args, const platform::Invo
     });
 }
 
+Answer cache_remote_file(App& app, const Arguments&, const platform::Invocation& invocation) {
+    return on_pool(app, [&app, &invocation]() -> Answer {
+        auto path = assets::cache_remote_file(core_state(app).data_dir(), assets::remote_access(app).hosts,
+                                              invocation.body(), invocation.header("x-url"));
+        if (!path) return std::move(path).take_error();
+        return json::Value(*path).dump();
+    });
+}
+
 Answer list_local_assets(App& app, const Arguments&, const platform::Invocation&) {
     return json::write_compact(assets::list_local_assets(core_state(app)));
 }
@@ -380,7 +397,7 @@ std::vector<Command> make_commands() {
         {{"stage_set_hit_rects", P::task, true}, stage_set_hit_rects},
         {{"stage_transfer", P::pool, true}, stage_transfer},
         // Media library and wallpaper.
-        {{"cache_remote_file", P::task, false}, not_yet("cache_remote_file", {})},
+        {{"cache_remote_file", P::pool, true}, cache_remote_file},
         {{"delete_local_asset", P::pool, true}, delete_local_asset},
         {{"import_local_file", P::pool, true}, import_local_file},
         {{"import_local_frames", P::pool, true}, import_local_frames},
