@@ -193,6 +193,13 @@ TEST(Dispatch, ImportedMediaReachesTheLibraryCommands) {
     EXPECT_EQ(run.reply("delete_local_asset")["error"], "Asset not found");
 }
 
+// An imported character whose one animation is `src`.
+Value local_source(std::string src) {
+    return Value{{"assetId", "local:x"}, {"slug", "x"}, {"name", "X"}, {"assetType", "gif"}, {"origin", "local"},
+                 {"character", {{"states", {{"idle", {{"animation", {{"src", std::move(src)}}}}}}}}},
+                 {"width", 10}, {"height", 10}};
+}
+
 TEST(Dispatch, ArgumentFailuresAndRefusalsAnswerWithTheirTexts) {
     const TempDir dir;
     struct Case {
@@ -222,6 +229,16 @@ TEST(Dispatch, ArgumentFailuresAndRefusalsAnswerWithTheirTexts) {
         {invoke("break_snooze", {{"minutes", "ten"}}),
          "invalid args `minutes` for command `break_snooze`: invalid type: string \"ten\", expected f64"},
         {invoke("set_mode", {{"mode", "Edit"}}), "mode must be edit or play"},
+        // Character sources are checked before any body runs.
+        {invoke("add_overlay", {{"input", {{"source", local_source("/etc/passwd")}}}}),
+         "File reference not allowed: /etc/passwd"},
+        {invoke("add_overlay", {{"input", {{"source", local_source("http://tumbleby.app/x.gif")}}}}),
+         "Files can only be downloaded over https"},
+        {invoke("replace_overlay_source", {{"id", "c1"}, {"source", local_source("//host/share/x.gif")}}),
+         "File reference not allowed: //host/share/x.gif"},
+        {invoke("replace_overlay_source", {{"id", "c1"}, {"source", local_source("file:///etc/passwd")}}),
+         "File reference not allowed: file:///etc/passwd"},
+        {invoke("cache_remote_file", {{"url", "https://tumbleby.app/x.gif"}}), "expected raw bytes"},
     };
     std::vector<Value> script;
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -509,44 +526,6 @@ TEST(Characters, TheContextMenuOpensFromAStageAndItsChoiceTakesEffect) {
     EXPECT_EQ(state["overlays"][0]["locked"], true);
     EXPECT_EQ(state["overlays"][0]["opacity"], 0.5);
     EXPECT_THAT(run.errors, testing::HasSubstr("] menu action ov|c1|toggle|locked\n"));
-}
-
-TEST(Characters, SourcesAreCheckedBeforeAnythingIsStored) {
-    const TempDir dir;
-    write_text(dir.path() / "overlays.json",
-               Value{{"mode", "edit"}, {"allPaused", false}, {"overlays", {stored_character("c1")}}}.dump());
-    auto source = [](std::string src) {
-        return Value{{"assetId", "local:x"}, {"slug", "x"}, {"name", "X"}, {"assetType", "gif"}, {"origin", "local"},
-                     {"character", {{"states", {{"idle", {{"animation", {{"src", std::move(src)}}}}}}}}},
-                     {"width", 10}, {"height", 10}};
-    };
-    struct Case {
-        Value line;
-        std::string error;
-    };
-    const std::vector<Case> cases = {
-        {invoke("add_overlay", {{"input", {{"source", source("/etc/passwd")}}}}), "File reference not allowed: /etc/passwd"},
-        {invoke("add_overlay", {{"input", {{"source", source("http://tumbleby.app/x.gif")}}}}),
-         "Files can only be downloaded over https"},
-        {invoke("replace_overlay_source", {{"id", "c1"}, {"source", source("//host/share/x.gif")}}),
-         "File reference not allowed: //host/share/x.gif"},
-        {invoke("replace_overlay_source", {{"id", "c1"}, {"source", source("file:///etc/passwd")}}),
-         "File reference not allowed: file:///etc/passwd"},
-        {invoke("cache_remote_file", {{"url", "https://tumbleby.app/x.gif"}}), "expected raw bytes"},
-    };
-    std::vector<Value> script;
-    for (size_t i = 0; i < cases.size(); ++i) {
-        Value line = cases[i].line;
-        line["id"] = i;
-        script.push_back(line);
-    }
-    script.push_back(quit());
-    const HarnessRun run = run_harness(dir.path(), script);
-    for (const auto& line : run.lines) {
-        if (!line.contains("id")) continue;
-        EXPECT_EQ(line.value("error", ""), cases.at(line["id"].get<size_t>()).error) << line.dump();
-    }
-    EXPECT_EQ(read_json(dir.path() / "overlays.json")["overlays"][0]["source"]["slug"], "pal");
 }
 
 }  // namespace

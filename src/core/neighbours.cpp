@@ -2,7 +2,6 @@
 // holds only "open the library" and "quit"; automatic hiding only re-applies what is recorded.
 #include <algorithm>
 
-#include "base/log.h"
 #include "core/app.h"
 #include "core/hub.h"
 #include "core/library_window.h"
@@ -31,7 +30,7 @@ void apply_recorded_autohide(App& app, bool force) {
 Result<platform::Menu> minimal_tray_menu(App& app) {
     const bool english = core_state(app).lock_state()->settings.locale == "en";
     platform::Menu menu;
-    menu.items.push_back(platform::menu_item("tray|library", english ? "Open Library" : "Kütüphaneyi Aç"));
+    menu.items.push_back(platform::menu_item("tray|open", english ? "Open Library" : "Kütüphaneyi Aç"));
     menu.items.push_back(platform::separator());
     menu.items.push_back(platform::menu_item("tray|quit", english ? "Quit Tumbleby" : "Tumbleby'den Çık"));
     return menu;

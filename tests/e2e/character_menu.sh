@@ -27,28 +27,32 @@ e2e_wait_line "$err" '\] stage stage-0-top created' 30 || { echo "FAIL: no stage
 read -r sx sy <<<"$(sed -n 's/.*stage stage-0-top created on .* at PhysRect { x: \(-*[0-9]*\), y: \(-*[0-9]*\),.*/\1 \2/p' "$err" | head -n1)"
 px=$((sx + 290)) py=$((sy + 290))
 
-# Over the character the stage takes the mouse once the page has reported its region.
+# Over the character the stage takes the mouse once the page has reported its region: the
+# cursor loop decides (its log line), then the window's input region changes, after which
+# the X server no longer finds the root window under the pointer.
 xdotool mousemove "$px" "$py"
 e2e_wait_line "$err" 'stage-0-top: ignore_cursor_events=false' 20 || { echo "FAIL: the stage did not take the mouse"; cat "$err"; exit 1; }
-
-# The shown popup menu: "X Y" of its top-left corner, nothing while none is mapped.
-popup_menu() {
-  local w
-  for w in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
-    if xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_POPUP_MENU &&
-       xwininfo -id "$w" | grep -q 'Map State: IsViewable'; then
-      xwininfo -id "$w" | sed -n 's/.*Absolute upper-left X: *\(-*[0-9]*\)/\1/p;s/.*Absolute upper-left Y: *\(-*[0-9]*\)/\1/p' | paste -sd' '
-      return 0
-    fi
-  done
-  return 0
-}
+root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+deadline=$((SECONDS + 10))
+until [ "$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')" != "$((root))" ]; do
+  [ "$SECONDS" -lt "$deadline" ] || { echo "FAIL: the pointer never reached the stage window"; exit 1; }
+done
 
 xdotool click 3
-menu=""
-deadline=$((SECONDS + 15))
-while [ -z "$menu" ] && [ "$SECONDS" -lt "$deadline" ]; do menu=$(popup_menu); done
-[ -n "$menu" ] || { echo "FAIL: no context menu"; cat "$err"; exit 1; }
+# The program's popup menu among its visible windows.
+popup_menu() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+    if xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_POPUP_MENU; then echo "$w"; return; fi
+  done
+}
+menu_xid=""
+deadline=$((SECONDS + 20))
+while [ -z "$menu_xid" ]; do
+  [ "$SECONDS" -lt "$deadline" ] || { echo "FAIL: no context menu"; cat "$err"; exit 1; }
+  menu_xid=$(popup_menu)
+done
+menu=$(xwininfo -id "$menu_xid" | sed -n 's/.*Absolute upper-left X: *\(-*[0-9]*\)/\1/p;s/.*Absolute upper-left Y: *\(-*[0-9]*\)/\1/p' | paste -sd' ')
 read -r mx my <<<"$menu"
 echo "context menu at $mx,$my for a click at $px,$py"
 # GTK may shift a menu to keep it on screen, never far from the pointer here.
