@@ -4,14 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "base/fake_clock.h"
-#include "base/runtime.h"
-#include "core/app.h"
 #include "menus/menu_actions.h"
-#include "platform/fake/desktop_services.h"
-#include "platform/fake/platform.h"
-#include "store/loading.h"
-#include "support/temp_dir.h"
+#include "support/fake_app.h"
 
 namespace tumbleby::menus {
 namespace {
@@ -49,20 +43,13 @@ Countdown board() {
     return countdown;
 }
 
-struct MenuActionsTest : ::testing::Test {
-    FakeClock clock{WallTime{kSummerDay}};
-    Runtime runtime{clock};
-    platform::fake::FakePlatform platform;
-    platform::fake::FakeDesktopServices services;
-    test_support::TempDir dir;
-    std::unique_ptr<App> app;
+struct MenuActionsTest : ::testing::Test, test_support::FakeApp {
+    MenuActionsTest() : FakeApp(WallTime{kSummerDay}) {}
+
     std::vector<std::string> trays_refreshed;
     int syncs = 0;
 
     void SetUp() override {
-        app = std::make_unique<App>(desktop_of(platform, services), runtime);
-        auto loaded = store::init_storage(dir.path(), "0.0.0", clock, nullptr);
-        app->manage(std::make_shared<Core>(std::move(loaded), clock.monotonic_now()));
         install_menu_actions(*app);
         app->neighbours.stage_label = [](App&, const std::string& display, std::string_view layer) {
             return "stage-" + display.substr(display.find('-') + 1) + "-" + std::string(layer);
@@ -79,9 +66,7 @@ struct MenuActionsTest : ::testing::Test {
         state->displays = {DisplayInfo{"display-7", "Screen", true, 0, 0, 1920, 1080, 0, 0, 1920, 1080, 1.0}};
         state->overlays.overlays = {placed("a"), placed("b", false)};
     }
-    void TearDown() override { runtime.shutdown(); }
 
-    Core& core() { return core_state(*app); }
     void click(const std::string& id) { app->neighbours.handle_menu_action(*app, id); }
     OverlayInstance overlay(const std::string& id) {
         auto state = core().lock_state();

@@ -4,14 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "base/fake_clock.h"
-#include "base/runtime.h"
-#include "core/app.h"
 #include "menus/context_menu.h"
-#include "platform/fake/desktop_services.h"
-#include "platform/fake/platform.h"
-#include "store/loading.h"
-#include "support/temp_dir.h"
+#include "support/fake_app.h"
 
 namespace tumbleby::menus {
 namespace {
@@ -461,24 +455,12 @@ TEST(ContextMenu, TheInputIsGatheredFromTheState) {
     EXPECT_EQ(context_menu_input(state, "a", CivilTime{2026, 12, 20})->season, std::nullopt);
 }
 
-struct ContextMenuCommandTest : ::testing::Test {
-    FakeClock clock{WallTime{std::chrono::seconds{1781524800}}};
-    Runtime runtime{clock};
-    platform::fake::FakePlatform platform;
-    platform::fake::FakeDesktopServices services;
-    test_support::TempDir dir;
-    std::unique_ptr<App> app;
-
+struct ContextMenuCommandTest : ::testing::Test, test_support::FakeApp {
     void SetUp() override {
-        app = std::make_unique<App>(desktop_of(platform, services), runtime);
-        auto loaded = store::init_storage(dir.path(), "0.0.0", clock, nullptr);
-        app->manage(std::make_shared<Core>(std::move(loaded), clock.monotonic_now()));
         auto state = core().lock_state();
         state->settings.locale = "en";
         state->overlays.overlays = {character("c1", "pal")};
     }
-    void TearDown() override { runtime.shutdown(); }
-    Core& core() { return core_state(*app); }
 };
 
 TEST_F(ContextMenuCommandTest, PopsUpInTheCallingWindowAndEndsTheDrag) {
