@@ -16,6 +16,10 @@
 #include "assets/media_kind.h"
 #include "assets/sources.h"
 #include "stage/geometry.h"
+#include "app/dispatch.h"
+#include "config/app_config.h"
+#include "net/service_config.h"
+#include "support/fake_app.h"
 #include "support/fake_service.h"
 #include "support/jpeg_maker.h"
 #include "support/temp_dir.h"
@@ -43,6 +47,19 @@ std::string base64(std::string_view bytes) {
         out += i + 2 < bytes.size() ? kAlphabet[chunk & 63] : '=';
     }
     return out;
+}
+
+// As the library page's encodeURIComponent writes it.
+std::string uri_component(std::string_view text) {
+    std::string encoded;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || std::string_view("-_.!~*'()").find(static_cast<char>(c)) != std::string_view::npos) {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += fmt::format("%{:02X}", c);
+        }
+    }
+    return encoded;
 }
 
 void write_file(const fs::path& path, std::string_view bytes) {
@@ -435,14 +452,7 @@ TEST_F(RemoteFilesTest, ResolvingStopsAtTheFirstFailedDownload) {
 TEST_F(RemoteFilesTest, HandedOverBytesAreFoundByALaterDownload) {
     // The library page encodes the URL as a URI component; a "+" in it survives.
     const std::string address = url("/files/a+b.jpg");
-    std::string encoded;
-    for (unsigned char c : address) {
-        if (std::isalnum(c) || std::string_view("-_.!~*'()").find(static_cast<char>(c)) != std::string_view::npos) {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += fmt::format("%{:02X}", c);
-        }
-    }
+    const std::string encoded = uri_component(address);
     const std::string photo = test_support::make_quartered_jpeg(8, 8);
     auto stored = cache_remote_file(data(), access.hosts, &photo, encoded);
     ASSERT_TRUE(stored) << stored.error();
@@ -497,6 +507,29 @@ TEST_F(RemoteFilesTest, HandingOverBytes) {
     auto refused = cache_remote_file(blocked.path(), access.hosts, &kGif, address);
     ASSERT_FALSE(refused);
     EXPECT_THAT(refused.error(), testing::Not(testing::IsEmpty()));
+}
+
+// The command as the library page calls it, with the hosts the program was built with.
+TEST(CacheRemoteFileCommand, TheLibraryPageHandsOverTheBytesOfAFile) {
+    auto config = config::build_app_config();
+    ASSERT_TRUE(config) << config.error();
+    test_support::FakeApp fake(WallTime{std::chrono::seconds{1781524800}}, {config->app_scheme, config->grants});
+    auto& transport = fake.platform.fake_transport_ref();
+    transport.set_command_handler([&](platform::Invocation&& call) { return invoke_handler(*fake.app, std::move(call)); });
+    const std::string address = std::string(net::built_in_web_base()) + "/seed/pal.gif";
+    const std::string encoded = uri_component(address);
+
+    auto stored = transport.invoke_bytes_as("library", "cache_remote_file", kGif, {{"x-url", encoded}}).wait(std::chrono::seconds(10));
+    ASSERT_TRUE(stored);
+    ASSERT_TRUE(stored->ok) << stored->value;
+    const fs::path path = fake.dir.path() / "cache" / (sha256_hex(address) + ".gif");
+    EXPECT_EQ(stored->value, Value(path.string()).dump());
+    EXPECT_EQ(read_file(path), kGif);
+
+    auto refused = transport.invoke_bytes_as("library", "cache_remote_file", kGif, {}).wait(std::chrono::seconds(10));
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->ok);
+    EXPECT_EQ(refused->value, "x-url header missing");
 }
 
 }  // namespace

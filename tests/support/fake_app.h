@@ -1,5 +1,6 @@
 // An App whose Core stands on a fresh data directory, on the fake platform with a fake clock
-// (2026-06-15 12:00 UTC unless told otherwise) and without any network.
+// (2026-06-15 12:00 UTC unless told otherwise) and without any network. Pages are admitted by
+// `policy` (none of their calls, unless told otherwise).
 #pragma once
 
 #include <chrono>
@@ -16,7 +17,9 @@
 namespace tumbleby::test_support {
 
 struct FakeApp {
-    explicit FakeApp(WallTime now = WallTime{std::chrono::seconds{1781524800}}) : clock(now), runtime(clock) {
+    explicit FakeApp(WallTime now = WallTime{std::chrono::seconds{1781524800}},
+                     platform::CallPolicy policy = {"tumbleby-app", {}})
+        : clock(now), runtime(clock), platform(std::move(policy)) {
         app = std::make_unique<App>(desktop_of(platform, services), runtime);
         auto loaded = store::init_storage(dir.path(), "0.0.0", clock, nullptr);
         app->manage(std::make_shared<Core>(std::move(loaded), clock.monotonic_now()));
