@@ -179,6 +179,13 @@ TEST(Dispatch, TheWallpaperCommandsRestoreTheUsersPictureAndRefuseBadScenes) {
     EXPECT_TRUE(read_json(dir.path() / "settings.json")["wallpaper"].is_null());
 }
 
+// An imported character whose one animation is `src`.
+Value local_source(std::string src) {
+    return Value{{"assetId", "local:x"}, {"slug", "x"}, {"name", "X"}, {"assetType", "gif"}, {"origin", "local"},
+                 {"character", {{"states", {{"idle", {{"animation", {{"src", std::move(src)}}}}}}}}},
+                 {"width", 10}, {"height", 10}};
+}
+
 TEST(Dispatch, ArgumentFailuresAndRefusalsAnswerWithTheirTexts) {
     const TempDir dir;
     struct Case {
@@ -209,6 +216,16 @@ TEST(Dispatch, ArgumentFailuresAndRefusalsAnswerWithTheirTexts) {
         {invoke("break_snooze", {{"minutes", "ten"}}),
          "invalid args `minutes` for command `break_snooze`: invalid type: string \"ten\", expected f64"},
         {invoke("set_mode", {{"mode", "Edit"}}), "mode must be edit or play"},
+        // Character sources are checked before any body runs.
+        {invoke("add_overlay", {{"input", {{"source", local_source("/etc/passwd")}}}}),
+         "File reference not allowed: /etc/passwd"},
+        {invoke("add_overlay", {{"input", {{"source", local_source("http://tumbleby.app/x.gif")}}}}),
+         "Files can only be downloaded over https"},
+        {invoke("replace_overlay_source", {{"id", "c1"}, {"source", local_source("//host/share/x.gif")}}),
+         "File reference not allowed: //host/share/x.gif"},
+        {invoke("replace_overlay_source", {{"id", "c1"}, {"source", local_source("file:///etc/passwd")}}),
+         "File reference not allowed: file:///etc/passwd"},
+        {invoke("cache_remote_file", {{"url", "https://tumbleby.app/x.gif"}}), "expected raw bytes"},
     };
     std::vector<Value> script;
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -478,6 +495,36 @@ TEST(Hooks, TrayClicksOpenTheLibraryOnReleaseAndClosingTheLastWindowKeepsRunning
     EXPECT_TRUE(run.exited());
     EXPECT_THAT(run.errors, testing::HasSubstr("] menu action tray|quit"));
     EXPECT_THAT(stderr_lines(run.errors).back(), testing::EndsWith("] bye"));
+}
+
+// One stored character as overlays.json holds it.
+Value stored_character(const std::string& id) {
+    return Value::parse(R"({"id":")" + id + R"(","source":{"assetId":"seed:pal","slug":"pal","name":"Pal",
+        "assetType":"character","origin":"builtin","character":{"states":{"idle":{"animation":{"src":"seed/pal.svg"}}}},
+        "width":100,"height":100},"displayId":"display-1","x":100,"y":100,"size":180,"opacity":1,"speed":1,
+        "mirror":false,"paused":false,"clickThrough":false,"locked":false,"alwaysOnTop":true,"petMode":false,
+        "createdAt":"2026-01-01T00:00:00.000Z"})");
+}
+
+TEST(Characters, TheContextMenuOpensFromAStageAndItsChoiceTakesEffect) {
+    const TempDir dir;
+    write_text(dir.path() / "overlays.json",
+               Value{{"mode", "edit"}, {"allPaused", false}, {"overlays", {stored_character("c1")}}}.dump());
+    Value opened = invoke("stage_context_menu", {{"id", "c1"}}, "stage-0-top");
+    opened["id"] = 1;
+    Value missing = invoke("stage_context_menu", {{"id", "nobody"}}, "stage-0-top");
+    missing["id"] = 2;
+    const HarnessRun run = run_harness(dir.path(), {opened, missing, Value{{"menu", "ov|c1|toggle|locked"}},
+                                                    Value{{"menu", "ov|c1|opacity|50"}}, invoke("get_state"), quit()});
+    const auto replies = run.replies("stage_context_menu");
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0]["ok"], true) << replies[0].dump();
+    EXPECT_EQ(replies[1]["error"], "Overlay not found");
+    const Value state = run.reply("get_state")["value"];
+    ASSERT_EQ(state["overlays"].size(), 1u);
+    EXPECT_EQ(state["overlays"][0]["locked"], true);
+    EXPECT_EQ(state["overlays"][0]["opacity"], 0.5);
+    EXPECT_THAT(run.errors, testing::HasSubstr("] menu action ov|c1|toggle|locked\n"));
 }
 
 }  // namespace

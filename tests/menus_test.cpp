@@ -8,6 +8,7 @@
 #include "base/fake_clock.h"
 #include "base/runtime.h"
 #include "core/app.h"
+#include "menus/menu_actions.h"
 #include "menus/tray_menu.h"
 #include "platform/fake/desktop_services.h"
 #include "platform/fake/platform.h"
@@ -68,6 +69,7 @@ struct TrayMenuTest : ::testing::Test {
         auto loaded = store::init_storage(dir.path(), "0.0.0", clock, nullptr);
         app->manage(std::make_shared<Core>(std::move(loaded), clock.monotonic_now()));
         install_tray_menu(*app);
+        install_menu_actions(*app);
         auto state = core().lock_state();
         state->settings.locale = "en";
         state->settings.weather = "off";

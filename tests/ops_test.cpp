@@ -747,8 +747,11 @@ TEST_F(OpsTest, MoveReportsRoundHalvesAwayFromZeroThenClamp) {
 }
 
 TEST_F(OpsTest, CommandsAnswerWithTheRecordsAsStored) {
+    // The command checks the source first, and a source without states is refused.
+    OverlaySource source = square_source();
+    source.character = Value::parse(R"({"states":{"idle":{"animation":{"src":"seed/pal.svg"}}}})");
     auto reply = call("library", "add_overlay",
-                      {{"input", {{"source", json::Value::parse(json::write_compact(square_source()))}, {"size", 5000}}}});
+                      {{"input", {{"source", json::Value::parse(json::write_compact(source))}, {"size", 5000}}}});
     ASSERT_TRUE(reply.ok) << reply.value;
     const Value placed = Value::parse(reply.value);
     EXPECT_EQ(placed["size"], 2000);

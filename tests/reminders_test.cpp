@@ -18,6 +18,7 @@
 #include "reminders/present.h"
 #include "reminders/schedule.h"
 #include "reminders/tick.h"
+#include "stage/stage_table.h"
 #include "store/loading.h"
 #include "support/temp_dir.h"
 
@@ -421,7 +422,7 @@ TEST(ShowReminder, ChoosesThePresenter) {
         std::optional<std::string> picked;  // pick_presenting_overlay
     };
     const std::vector<Case> cases = {
-        {"decor loses", {placed("plain", false), placed("tree", false, nullptr, false, "tree")}, "plain", "plain"},
+        {"decor loses", {placed("plain", false), placed("tree", false, nullptr, false, "kiraz-agaci")}, "plain", "plain"},
         {"tie: the later", {placed("a", false), placed("b", false)}, "b", "b"},
         {"pet with lines", {placed("pet", true, lines), placed("lines", false, lines)}, "pet", "pet"},
         {"all click-through", {placed("a", false, nullptr, true), placed("b", false, nullptr, true)}, "a", std::nullopt},
@@ -429,12 +430,11 @@ TEST(ShowReminder, ChoosesThePresenter) {
     };
     for (const auto& c : cases) {
         Fixture f;
-        f.app.neighbours.is_decor_slug = [](const OverlaySource& source) { return source.slug == "tree"; };
         f.core().lock_state()->overlays.overlays = c.overlays;
         ASSERT_TRUE(show_reminder(f.app, {"r", "custom", "text", "T", "E", false}, std::nullopt)) << c.name;
         ASSERT_EQ(f.bubbles().size(), 1u) << c.name;
         EXPECT_EQ(f.bubbles()[0]["overlayId"], c.presenter) << c.name;
-        auto picked = pick_presenting_overlay(c.overlays, f.app.neighbours.is_decor_slug);
+        auto picked = pick_presenting_overlay(c.overlays, stage::is_decor_slug);
         EXPECT_EQ(picked ? std::optional(picked->id) : std::nullopt, c.picked) << c.name;
     }
 }

@@ -134,7 +134,7 @@ int run(std::span<const char* const> raw_args) {
     platform::linux_desktop::DesktopServicesOptions options;
     options.app_id = config->identifier;
     options.app_name = config->identity.name;
-    auto services = platform::linux_desktop::make_desktop_services((*desktop)->loop(), options);
+    auto services = platform::linux_desktop::make_desktop_services(**desktop, options);
 
     SystemClock clock;
     Runtime runtime(clock);

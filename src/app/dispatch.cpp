@@ -9,6 +9,7 @@
 #include "app/arguments.h"
 #include "assets/import.h"
 #include "assets/library_commands.h"
+#include "assets/sources.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "base/url/url.h"
@@ -21,6 +22,7 @@
 #include "pals/friends_birthdays.h"
 #include "pals/messages.h"
 #include "pals/status.h"
+#include "menus/context_menu.h"
 #include "reminders/commands.h"
 #include "ops/operations.h"
 #include "stage/geometry.h"
@@ -176,7 +178,11 @@ Answer write_overlay(const Result<OverlayInstance>& overlay) {
 Answer add_overlay(App& app, const Arguments& args, const platform::Invocation&) {
     auto input = args.required<AddOverlayInput>("input");
     if (!input) return std::move(input).take_error();
-    return on_pool(app, [&app, input = std::move(input).value()]() -> Answer {
+    return on_pool(app, [&app, input = std::move(input).value()]() mutable -> Answer {
+        auto source = assets::resolve_overlay_source(std::move(input.source), core_state(app).data_dir(),
+                                                     assets::remote_access(app));
+        if (!source) return std::move(source).take_error();
+        input.source = std::move(source).value();
         return write_overlay(ops::add_overlay_body(app, input));
     });
 }
@@ -195,7 +201,10 @@ Answer replace_overlay_source(App& app, const Arguments& args, const platform::I
     auto source = args.required<OverlaySource>("source");
     if (!source) return std::move(source).take_error();
     return on_pool(app, [&app, id = std::move(id).value(), source = std::move(source).value()]() mutable -> Answer {
-        return write_overlay(ops::replace_overlay_source_body(app, id, std::move(source)));
+        auto checked =
+            assets::resolve_overlay_source(std::move(source), core_state(app).data_dir(), assets::remote_access(app));
+        if (!checked) return std::move(checked).take_error();
+        return write_overlay(ops::replace_overlay_source_body(app, id, std::move(checked).value()));
     });
 }
 
@@ -280,6 +289,12 @@ Answer stage_transfer(App& app, const Arguments& args, const platform::Invocatio
     });
 }
 
+Answer stage_context_menu(App& app, const Arguments& args, const platform::Invocation& invocation) {
+    auto id = args.required<std::string>("id");
+    if (!id) return std::move(id).take_error();
+    return answer_null(menus::open_overlay_context_menu(app, *id, invocation.window_label));
+}
+
 Answer pals_refresh(App& app, const Arguments&, const platform::Invocation&) {
     app.pals_wake.signal();
     return kNull;
@@ -330,6 +345,15 @@ Answer import_local_frames(App& app, const Arguments& args, const platform::Invo
         auto asset = assets::import_local_frames(core_state(app), app.clock(), paths, name, fps);
         if (!asset) return std::move(asset).take_error();
         return json::write_compact(*asset);
+    });
+}
+
+Answer cache_remote_file(App& app, const Arguments&, const platform::Invocation& invocation) {
+    return on_pool(app, [&app, &invocation]() -> Answer {
+        auto path = assets::cache_remote_file(core_state(app).data_dir(), assets::remote_access(app).hosts,
+                                              invocation.body(), invocation.header("x-url"));
+        if (!path) return std::move(path).take_error();
+        return json::Value(*path).dump();
     });
 }
 
@@ -418,14 +442,14 @@ std::vector<Command> make_commands() {
         {{"set_mode", P::pool, true}, set_mode},
         {{"update_overlay", P::pool, true}, update_overlay},
         // The stage page.
-        {{"stage_context_menu", P::task, false}, not_yet("stage_context_menu", {need<S>("id")})},
+        {{"stage_context_menu", P::task, true}, stage_context_menu},
         {{"stage_drag_state", P::task, true}, stage_drag_state},
         {{"stage_overlay_moved", P::task, true}, stage_overlay_moved},
         {{"stage_ready", P::task, true}, stage_ready},
         {{"stage_set_hit_rects", P::task, true}, stage_set_hit_rects},
         {{"stage_transfer", P::pool, true}, stage_transfer},
         // Media library and wallpaper.
-        {{"cache_remote_file", P::task, false}, not_yet("cache_remote_file", {})},
+        {{"cache_remote_file", P::pool, true}, cache_remote_file},
         {{"delete_local_asset", P::pool, true}, delete_local_asset},
         {{"import_local_file", P::pool, true}, import_local_file},
         {{"import_local_frames", P::pool, true}, import_local_frames},

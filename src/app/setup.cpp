@@ -20,6 +20,7 @@
 #include "pals/inbox.h"
 #include "pals/wiring.h"
 #include "reminders/stage_wiring.h"
+#include "menus/menu_actions.h"
 #include "menus/tray_menu.h"
 #include "store/save_worker.h"
 #include "updater/updates.h"
@@ -96,7 +97,7 @@ Running setup_app(App& app, const SetupFacts& facts) {
         }));
 
     menus::install_tray_menu(app);
-    birthdays::install_birthday_menu(app);
+    menus::install_menu_actions(app);
     if (facts.awareness) {
         running.stage_host = stage::install_stage_host(app, *facts.awareness);
         connect_reminders(app, running.stage_host, facts.awareness->idle);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "base/text.h"
+
 namespace tumbleby::assets {
 
 namespace {
@@ -37,6 +39,17 @@ std::optional<std::string> sniff_media_kind(std::string_view bytes) {
     if (bytes.starts_with("\x1a\x45\xdf\xa3")) return "webm";
     if (bytes.size() >= 12 && bytes.substr(4, 4) == "ftyp") return "mp4";
     if (bytes.starts_with("\xff\xd8\xff")) return "jpg";
+    return std::nullopt;
+}
+
+std::optional<std::string> sniff_file_type(std::string_view bytes) {
+    if (auto kind = sniff_media_kind(bytes)) return kind;
+    std::string head = ascii_lower(bytes.substr(0, 2048));
+    std::string_view text = head;
+    // Lower-casing leaves the UTF-8 of U+FEFF (EF BB BF) as it was.
+    while (text.starts_with("\xef\xbb\xbf")) text.remove_prefix(3);
+    text = trim_white_space(text);
+    if (text.starts_with('<') && text.find("<svg") != std::string_view::npos) return "svg";
     return std::nullopt;
 }
 

@@ -81,7 +81,6 @@ struct Neighbours {
     std::function<bool(App&, const CoreState&)> fullscreen_app_reported;
     std::function<std::optional<std::string>(App&, const CoreState&, const std::string& display_id, bool top)>
         presenting_stage;
-    std::function<bool(const OverlaySource&)> is_decor_slug;
     // One analytics upload attempt, abandoned when `limit` passes first (the exit's upload).
     std::function<void(App&, std::chrono::milliseconds limit)> upload_analytics;
     // The announcements fetch of the start-up network task.

@@ -3,7 +3,6 @@
 // itself is the menus area's (menus::install_tray_menu, before the tray is built).
 #include <algorithm>
 
-#include "base/log.h"
 #include "core/app.h"
 #include "core/hub.h"
 #include "core/library_window.h"
@@ -27,15 +26,6 @@ void apply_recorded_autohide(App& app, bool force) {
         state->auto_hidden = hidden;
     }
     if (changed || force) sync_all(app, false);
-}
-
-void minimal_menu_action(App& app, const std::string& id) {
-    log("menu action {}", id);
-    if (id == "tray|quit") {
-        app.exit_app(0);
-    } else if (id == "tray|library") {
-        open_library_window(app);
-    }
 }
 
 // After the first reconciliation: the library opens on a first run, or when nothing is placed
@@ -68,12 +58,10 @@ std::optional<std::string> listed_stage(App& app, const CoreState& state, const 
 Neighbours shell_neighbours() {
     Neighbours neighbours;
     neighbours.apply_autohide = apply_recorded_autohide;
-    neighbours.handle_menu_action = minimal_menu_action;
     neighbours.startup_task = startup_library_rule;
     neighbours.idle_millis = [](App&) -> std::uint64_t { return 0; };
     neighbours.fullscreen_app_reported = [](App&, const CoreState&) { return false; };
     neighbours.presenting_stage = listed_stage;
-    neighbours.is_decor_slug = [](const OverlaySource&) { return false; };
     neighbours.stage_window_labels = [](App& app) {
         std::vector<std::string> labels;
         for (const auto& [label, stage] : *core_state(app).lock_stage_table()) labels.push_back(label);

@@ -3,9 +3,6 @@
 #include <algorithm>
 
 #include "base/log.h"
-#include "core/input_hooks.h"
-#include "core/library_window.h"
-#include "ops/operations.h"
 #include "platform/accelerator.h"
 #include "stage/weather.h"
 
@@ -53,16 +50,6 @@ std::string_view weather_label(const std::optional<std::string>& season, bool en
 MenuItem with_accelerator(MenuItem item, const std::string& accelerator) {
     if (platform::parse_accelerator(accelerator)) item.accelerator = accelerator;
     return item;
-}
-
-void toggle_hidden(App& app) {
-    const bool hidden = core_state(app).lock_state()->manual_hidden;
-    set_hidden_body(app, !hidden);
-}
-
-void toggle_paused(App& app) {
-    const bool paused = core_state(app).lock_state()->overlays.all_paused;
-    ops::set_all_paused_body(app, !paused);
 }
 
 }  // namespace
@@ -172,37 +159,9 @@ void refresh_tray(App& app) {
     });
 }
 
-void handle_tray_action(App& app, const std::string& id) {
-    if (id == "tray|open") {
-        open_library_window(app);
-    } else if (id == "tray|reminders") {
-        open_library_window(app, "reminders");
-    } else if (id == "tray|edit" || id == "tray|play") {
-        (void)set_mode_body(app, id == "tray|edit" ? "edit" : "play");
-    } else if (id == "tray|hide") {
-        toggle_hidden(app);
-    } else if (id == "tray|pause") {
-        toggle_paused(app);
-    } else if (id == "tray|removeall") {
-        ops::remove_all_overlays_body(app);
-    } else if (id == "tray|shownow") {
-        show_for_now(app);
-    } else if (id == "tray|quit") {
-        app.exit_app(0);
-    }
-}
-
 void install_tray_menu(App& app) {
     app.neighbours.build_tray_menu = build_tray_menu;
     app.neighbours.refresh_tray = refresh_tray;
-    app.neighbours.handle_menu_action = [previous = app.neighbours.handle_menu_action](App& app, const std::string& id) {
-        if (id.starts_with("tray|")) {
-            log("menu action {}", id);
-            handle_tray_action(app, id);
-        } else if (previous) {
-            previous(app, id);
-        }
-    };
 }
 
 }  // namespace tumbleby::menus

@@ -1,4 +1,5 @@
-// The tray icon's menu, rebuilt from the state after every change, and what its items do.
+// The tray icon's menu, rebuilt from the state after every change; its items' actions are
+// menu_actions.h's.
 // Item ids are "tray|" and an action word. Labels are English when the locale is exactly
 // "en", Turkish otherwise.
 #pragma once
@@ -19,10 +20,7 @@ void refresh_tray(App& app);
 // manager it says that the characters wait for one.
 std::string tray_tooltip(const AutoHideState& state, bool english, bool compositor_missing = false);
 
-// Runs one tray item's action; ids it does not know are ignored. Never reports a failure.
-void handle_tray_action(App& app, const std::string& id);
-
-// Hands the tray menu, its refresh and its actions to the shell.
+// Hands the tray menu and its refresh to the shell.
 void install_tray_menu(App& app);
 
 }  // namespace tumbleby::menus

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -46,6 +47,12 @@ public:
     virtual void set_event_hook(MenuEventHook hook) = 0;
     // Pops the menu up at the pointer. Fails when the menu is empty or cannot be shown.
     virtual Status popup_context_menu(const Menu& menu) = 0;
+    // The same over one of our windows (a stage window), so the menu stacks above it; fails
+    // too when that window is gone. Menus that know no windows pop up at the pointer alone.
+    virtual Status popup_context_menu_in(const Menu& menu, std::string_view window_label) {
+        (void)window_label;
+        return popup_context_menu(menu);
+    }
 };
 
 // The first item whose id matches, searching submenus too; nullptr when none does.

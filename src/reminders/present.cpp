@@ -9,6 +9,7 @@
 #include "core/analytics.h"
 #include "core/hub.h"
 #include "reminders/schedule.h"
+#include "stage/stage_table.h"
 
 namespace tumbleby {
 
@@ -163,7 +164,7 @@ Result<Channel> show_reminder(App& app, const ReminderItem& item, std::optional<
         notify_fallback = settings.notify_fallback;
         const OverlayInstance* presenter = nullptr;
         if (!state->manual_hidden && !state->auto_hidden) {
-            presenter = choose_reminder_presenter(state->overlays.overlays, app.neighbours.is_decor_slug);
+            presenter = choose_reminder_presenter(state->overlays.overlays, stage::is_decor_slug);
         }
         if (presenter != nullptr) {
             label = app.neighbours.presenting_stage(app, *state, presenter->display_id, presenter->always_on_top);

@@ -516,11 +516,11 @@ void StageHost::tick_pass() {
 
     if (plan.environment) {
         const bool hidden = core.hidden.load();
+        // Raising the top stages would cover a character's context menu while it is open.
         bool menu_recent = false;
         {
-            // A raised stage would cover a character's context menu while it is open.
-            auto state = core.lock_state();
-            menu_recent = state->context_menu_opened && whole_seconds(*state->context_menu_opened, now) < 60;
+            const auto opened = core.lock_state()->context_menu_opened;
+            menu_recent = opened && std::chrono::duration_cast<std::chrono::seconds>(now - *opened).count() < 60;
         }
         struct Copy {
             std::string label;

@@ -78,16 +78,24 @@ private:
 
 class MainThreadMenus final : public Menus {
 public:
-    explicit MainThreadMenus(EventLoop& loop) : loop(loop) {}
+    MainThreadMenus(EventLoop& loop, GtkWindows* windows) : loop(loop), windows(windows) {}
 
     void set_event_hook(MenuEventHook hook) override { gtk_menus.set_event_hook(std::move(hook)); }
     Status popup_context_menu(const Menu& menu) override {
         return on_main_status(loop, [&] { return gtk_menus.popup_context_menu(menu); });
     }
+    Status popup_context_menu_in(const Menu& menu, std::string_view window_label) override {
+        return on_main_status(loop, [&]() -> Status {
+            GtkWidget* view = windows != nullptr ? windows->web_view(window_label) : nullptr;
+            if (view == nullptr) return make_error("no window " + std::string(window_label));
+            return gtk_menus.popup_context_menu_on(menu, view);
+        });
+    }
     GtkMenus& native() { return gtk_menus; }
 
 private:
     EventLoop& loop;
+    GtkWindows* windows;
     GtkMenus gtk_menus;
 };
 
@@ -137,7 +145,7 @@ public:
     LinuxDesktopServices(EventLoop& loop, GtkWindows* windows, DesktopServicesOptions options)
         : loop(loop),
           windows(windows),
-          menu_service(loop),
+          menu_service(loop, windows),
           tray_host(loop, menu_service.native()),
           shortcut_service(loop),
           notification_service(make_notifier(options.app_name)),
