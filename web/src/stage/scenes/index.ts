@@ -6,6 +6,7 @@ import { DecorationMoments } from './decor_moments';
 import { MomentOfSilence } from './silence';
 import { PalVisits } from './pal_visits';
 import { WeatherDirector } from './weather';
+import { StickFight } from './stick_fight';
 
 export function registerScenes(host: StageHost): void {
   host.scenes.register(new ReminderBubbles());
@@ -14,4 +15,7 @@ export function registerScenes(host: StageHost): void {
   host.scenes.register(new DecorationMoments());
   host.scenes.register(new CountdownEvents());
   host.scenes.register(new WeatherDirector());
+  const stick = new StickFight();
+  stick.attach(host);
+  host.scenes.register(stick);
 }

@@ -1,0 +1,80 @@
+import type { Page } from '@playwright/test';
+import { expect, PAGE_START, test } from './fixtures';
+
+const SPRITE = 'data:image/svg+xml,' + encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10"/></svg>');
+
+const PAL = {
+  id: 'c1',
+  source: {
+    assetId: 'seed:blob',
+    slug: 'blob',
+    assetType: 'svg',
+    origin: 'builtin',
+    character: { defaultState: 'idle', baseSize: { width: 100, height: 100 }, states: { idle: { animation: { type: 'svg', src: SPRITE } } }, behaviors: [] },
+  },
+  displayId: 'display-0',
+  x: 120,
+  y: 460,
+  size: 120,
+  petMode: true,
+};
+
+declare global {
+  interface Window {
+    __bursts: string[];
+  }
+}
+
+/** Opens the stage with one character; `random` replaces the page's Math.random. */
+async function openStage(openPage: (file: string, prepare?: () => void) => Promise<Page>, page: Page, random: number): Promise<void> {
+  await page.setViewportSize({ width: 1000, height: 600 });
+  await page.addInitScript((value) => {
+    Math.random = () => value;
+    window.__bursts = [];
+    new MutationObserver((records) => {
+      for (const record of records)
+        for (const node of record.addedNodes)
+          if (node instanceof HTMLElement && node.classList.contains('sf-burst')) window.__bursts.push(node.className + ':' + node.textContent);
+    }).observe(document, { childList: true, subtree: true });
+  }, random);
+  await openPage('stage.html', () => {
+    window.__TUMBLEBY_FAKE__.answer('stage_ready', { label: 'stage-0-top', displayId: 'display-0', layer: 'top', mode: 'play', overlays: [] });
+  });
+  await page.clock.pauseAt(new Date(PAGE_START.getTime() + 1000));
+  await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.listenerCount('tumbleby://stick-fight'))).toBe(1);
+  await page.evaluate((pal) => window.__TUMBLEBY_FAKE__.emit('tumbleby://stage-update', { overlays: [pal], mode: 'play', settings: { locale: 'en' } }), PAL);
+  await expect(page.locator('#stage .ov')).toHaveCount(1);
+}
+
+const fighters = (page: Page) => page.locator('#stage .ov[data-id^="visit:duel-stick-"]');
+
+test.describe('stick fights', () => {
+  test('a solo fight: misses until the sixth exchange, then every exchange hits until one side has two', async ({ openPage, page }) => {
+    // Every draw of chance answers 0.99: no early hit lands, fighter B attacks first.
+    await openStage(openPage, page, 0.99);
+    await page.evaluate(() => window.__TUMBLEBY_FAKE__.emit('tumbleby://stick-fight', { overlayId: 'c1' }));
+    await expect(fighters(page)).toHaveCount(2);
+    await page.clock.runFor(40_000);
+    const bursts = await page.evaluate(() => window.__bursts);
+    const blocks = bursts.filter((b) => b.includes('block'));
+    const hits = bursts.filter((b) => !b.includes('block') && !b.endsWith('✊'));
+    // B, A, B, A, B miss; A hits, B hits, A hits: A wins 2 to 1 and they bump fists.
+    expect(blocks).toHaveLength(5);
+    expect(hits).toHaveLength(3);
+    expect(bursts.at(-1)).toMatch(/✊$/);
+    expect(bursts.slice(5, 8).every((b) => /POW!|BAM!|WHAM!/.test(b))).toBe(true);
+    const tracked = await page.evaluate(() => window.__TUMBLEBY_FAKE__.callsOf('track_event').map((c) => c.body));
+    expect(tracked).toContainEqual(expect.objectContaining({ name: 'stick_fight_solo', props: { own: false, a: 'kovboy-cali', b: 'okcu-kurdan' } }));
+    await expect(fighters(page)).toHaveCount(0);
+  });
+
+  test('hiding the stage mid-fight removes the fighters at once', async ({ openPage, page }) => {
+    await openStage(openPage, page, 0.3);
+    await page.evaluate(() => window.__TUMBLEBY_FAKE__.emit('tumbleby://stick-fight', { overlayId: 'c1' }));
+    await expect(fighters(page)).toHaveCount(2);
+    await page.clock.runFor(4_000);
+    await page.evaluate((pal) => window.__TUMBLEBY_FAKE__.emit('tumbleby://stage-update', { overlays: [pal], mode: 'play', hidden: true, settings: { locale: 'en' } }), PAL);
+    await expect(fighters(page)).toHaveCount(0);
+    await expect(page.locator('.sf')).toHaveCount(0);
+  });
+});
