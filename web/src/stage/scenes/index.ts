@@ -7,6 +7,7 @@ import { MomentOfSilence } from './silence';
 import { PalVisits } from './pal_visits';
 import { WeatherDirector } from './weather';
 import { StickFight } from './stick_fight';
+import { DuelClient } from './duel_client';
 
 export function registerScenes(host: StageHost): void {
   host.scenes.register(new ReminderBubbles());
@@ -18,4 +19,7 @@ export function registerScenes(host: StageHost): void {
   const stick = new StickFight();
   stick.attach(host);
   host.scenes.register(stick);
+  const duel = new DuelClient(stick);
+  duel.attach(host);
+  host.scenes.register(duel);
 }
