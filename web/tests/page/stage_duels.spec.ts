@@ -61,6 +61,15 @@ function palDuel(rev: number, extra: Record<string, unknown> = {}) {
 }
 
 const emitDuel = (page: Page, duel: unknown) => page.evaluate((d) => window.__TUMBLEBY_FAKE__.emit('tumbleby://duel', { duel: d, overlayId: 'c1' }), duel);
+const rival = (page: Page) => page.locator('#stage .ov[data-id="visit:duel-u-9"]');
+
+/** The first object of a pal duel; the rival's character is fetched before it walks in, so the
+ *  clock moves only once it is on the stage. */
+async function startPalDuel(page: Page, duel: unknown): Promise<void> {
+  await emitDuel(page, duel);
+  await expect(rival(page)).toHaveCount(1);
+  await page.clock.runFor(3_000);
+}
 
 test.describe('duels', () => {
   test('a solo duel: the theme picker, then a round that picks itself after 20 s', async ({ openPage, page }) => {
@@ -89,10 +98,8 @@ test.describe('duels', () => {
 
   test('an older revision is ignored and a newer one applies', async ({ openPage, page }) => {
     await openStage(openPage, page, [ME]);
-    await emitDuel(page, palDuel(5));
-    await page.clock.runFor(3_000);
+    await startPalDuel(page, palDuel(5));
     await expect(bubble(page)).toContainText('Challenges you to a ❄️ Snowball fight duel! Best of 3 rounds.');
-    await expect(page.locator('#stage .ov[data-id="visit:duel-u-9"]')).toHaveCount(1);
     await emitDuel(page, palDuel(4, { status: 'declined' }));
     await page.clock.runFor(500);
     await expect(bubble(page)).toContainText('Challenges you');
@@ -105,12 +112,52 @@ test.describe('duels', () => {
   test('a refused pick shows its note and keeps the buttons usable', async ({ openPage, page }) => {
     await openStage(openPage, page, [ME]);
     await page.evaluate(() => window.__TUMBLEBY_FAKE__.fail('duel_action', 'round_not_open: wait'));
-    await emitDuel(page, palDuel(2, { status: 'active', deadline: new Date(PAGE_START.getTime() + 21_000).toISOString() }));
-    await page.clock.runFor(3_000);
+    await startPalDuel(page, palDuel(2, { status: 'active', deadline: new Date(PAGE_START.getTime() + 21_000).toISOString() }));
     await bubble(page).locator('button.mv[data-move="shield"]').click();
     await expect(bubble(page).locator('.note.err')).toHaveText('The round starts in a moment.');
     await expect(bubble(page).locator('button.mv').first()).toBeEnabled();
     const sent = await page.evaluate(() => window.__TUMBLEBY_FAKE__.callsOf('duel_action').map((c) => c.body));
     expect(sent).toEqual([{ input: { action: 'pick', duelId: 'd-1', move: 'shield', round: 0 } }]);
   });
+
+  test('joining after two rounds shows 1 – 1 at once; a newer object during a round waits for its end', async ({ openPage, page }) => {
+    await openStage(openPage, page, [ME]);
+    const now = await page.evaluate(() => Date.now());
+    const at = (ms: number) => new Date(now + ms).toISOString();
+    const played = [
+      { mine: 'throw', theirs: 'tickle', result: 'win' },
+      { mine: 'throw', theirs: 'shield', result: 'lose' },
+    ];
+    await startPalDuel(page, palDuel(3, { status: 'active', theme: 'rps', rounds: played, pickOpensAt: at(-1000), deadline: at(19_000) }));
+    await expect(bubble(page).locator('.score b')).toHaveText('1 – 1');
+    await expect(bubble(page)).not.toHaveClass(/playing/);
+    await expect(bubble(page)).toContainText('Pick your move:');
+
+    const third = { mine: 'tickle', theirs: 'tickle', result: 'draw' };
+    await emitDuel(page, palDuel(4, { status: 'active', theme: 'rps', rounds: [...played, third], pickOpensAt: at(3_000), deadline: at(23_000) }));
+    await expect(bubble(page)).toHaveClass(/playing/);
+    await emitDuel(page, palDuel(5, { status: 'active', theme: 'rps', rounds: [...played, third], myPick: 'shield', pickOpensAt: at(3_000), deadline: at(23_000) }));
+    await page.clock.runFor(500);
+    await expect(bubble(page)).toHaveClass(/playing/);
+    await page.clock.runFor(8_000);
+    await expect(bubble(page)).not.toHaveClass(/playing/);
+    await expect(bubble(page)).toContainText('Your move: ✋ Paper · Ada is thinking…');
+    await expect(bubble(page).locator('.sum')).toHaveText('✌️ Scissors – ✌️ Scissors · a draw');
+  });
+
+  for (const [ahead, openAfter] of [[5_000, 2_000], [500, 2_500]] as const) {
+    test(`a server clock ${ahead} ms ahead: the next round opens after ${openAfter} ms here`, async ({ openPage, page }) => {
+      await openStage(openPage, page, [ME]);
+      await startPalDuel(page, palDuel(1, { status: 'active', theme: 'rps', rounds: [] }));
+      const now = await page.evaluate(() => Date.now());
+      // The next pick opens 2 s after the server's now: 2 s from here when the skew is followed.
+      const server = now + ahead;
+      await emitDuel(page, palDuel(2, { status: 'active', theme: 'rps', serverNow: new Date(server).toISOString(), pickOpensAt: new Date(server + 2_000).toISOString(), deadline: null }));
+      await expect(bubble(page)).toContainText('Next round coming up…');
+      await page.clock.runFor(openAfter - 300);
+      await expect(bubble(page)).toContainText('Next round coming up…');
+      await page.clock.runFor(400);
+      await expect(bubble(page)).toContainText('Pick your move:');
+    });
+  }
 });

@@ -104,7 +104,6 @@ export class DuelEffects {
 
   /** One side's move effect; resolves when it has played. */
   async move(theme: DuelTheme, move: DuelMove, mover: OverlayView, target: OverlayView, wins: boolean): Promise<void> {
-    if (reducedMotion()) return this.pause(600);
     const from = centre(mover, 0.45);
     const to = centre(target, 0.45);
     const dir = to.x >= from.x ? 1 : -1;
