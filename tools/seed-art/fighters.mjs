@@ -41,6 +41,15 @@ const FIGHTERS = [
   { slug: 'kovboy-cali', name: 'Bramble the Cowboy', nameTr: 'Kovboy Çalı', color: '#d9a441', prop: 'hat' },
 ];
 
+const TRANSIENT = [
+  ['strike', 1000, 'guard'],
+  ['block', 600, 'guard'],
+  ['hit', 700, 'guard'],
+  ['getup', 600, 'idle'],
+  ['bump', 900, 'idle'],
+  ['cheer', 1400, 'idle'],
+];
+
 const LINES = {
   en: { battlecry: ['Have at you!', 'En garde!', 'Bring it on!'], win: ['Victory!', 'Too easy!'], lose: ['Ow ow ow…', 'Next time!'], goodgame: ['Good game!', 'Well fought!'] },
   tr: { battlecry: ['Hazır ol!', 'Gel bakalım!', 'Başlıyoruz!'], win: ['Kazandım!', 'Çok kolaydı!'], lose: ['Ay ay ay…', 'Bir dahaki sefere!'], goodgame: ['İyi maçtı!', 'Helal olsun!'] },
@@ -87,6 +96,8 @@ function draw(fighter, pose) {
 function manifest(fighter) {
   const states = {};
   for (const name of Object.keys(POSES)) states[name] = { animation: { type: 'svg', src: `fighters/${fighter.slug}-${name}.svg` } };
+  // Moves that end by themselves, with the lengths the fight choreography counts on.
+  for (const [name, ms, next] of TRANSIENT) Object.assign(states[name], { loop: false, durationMs: ms, next });
   states.walk = states.run;
   states.happy = states.cheer;
   return {

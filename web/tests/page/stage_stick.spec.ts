@@ -77,4 +77,37 @@ test.describe('stick fights', () => {
     await expect(fighters(page)).toHaveCount(0);
     await expect(page.locator('.sf')).toHaveCount(0);
   });
+
+  for (const interactions of [true, false]) {
+    test(`two idle fighters of the user ${interactions ? 'spar once every four minutes at most' : 'never spar with interactions off'}`, async ({ openPage, page }) => {
+      // 0.1 takes every chance: the spar goes ahead at the first check.
+      await openStage(openPage, page, 0.1);
+      const own = await page.evaluate(async () => {
+        const list = (await (await fetch('/seed/fighters/fighters.json')).json()) as { entries: { slug: string; character: { states: Record<string, { animation: { src: string } }> } }[] };
+        return list.entries.filter((entry) => entry.slug === 'ninja-cit' || entry.slug === 'sir-cubuk').map((entry, index) => {
+          for (const state of Object.values(entry.character.states)) state.animation.src = `seed/${state.animation.src}`;
+          return { id: `f${index}`, source: { assetId: `seed:${entry.slug}`, slug: entry.slug, assetType: 'svg', origin: 'builtin', character: entry.character }, displayId: 'display-0', x: 300 + index * 150, y: 440, size: 140, petMode: true };
+        });
+      });
+      await page.evaluate(
+        ([list, on]) => window.__TUMBLEBY_FAKE__.emit('tumbleby://stage-update', { overlays: list, mode: 'play', settings: { locale: 'en', characterInteractions: on } }),
+        [own, interactions] as const,
+      );
+      await expect(page.locator('#stage .ov')).toHaveCount(2);
+      await page.clock.runFor(30_000);
+      const spars = () => page.evaluate(() => window.__TUMBLEBY_FAKE__.callsOf('track_event').map((c) => c.body as { name: string }).filter((b) => b.name === 'stick_spar'));
+      if (!interactions) {
+        expect(await spars()).toEqual([]);
+        return;
+      }
+      expect(await spars()).toEqual([expect.objectContaining({ props: { a: 'ninja-cit', b: 'sir-cubuk' } })]);
+      // The first strike is blocked, the answer lands, then they bump fists.
+      const bursts = await page.evaluate(() => window.__bursts);
+      expect(bursts.map((b) => (b.includes('block') ? 'block' : b.endsWith('✊') ? 'bump' : 'hit'))).toEqual(['block', 'hit', 'bump']);
+      await page.clock.runFor(200_000);
+      expect(await spars()).toHaveLength(1);
+      await page.clock.runFor(20_000);
+      expect(await spars()).toHaveLength(2);
+    });
+  }
 });

@@ -19,6 +19,8 @@ import {
   isFighter,
   pickOther,
   planSolo,
+  SPAR_CHECK_MS,
+  SPAR_QUIET_MS,
   sparCheckDue,
   sparDecision,
   sparPair,
@@ -84,8 +86,14 @@ export class StickFight implements StageScene {
     this.maybeSpar(now);
   }
 
+  /** The next step of a fight, or the next spar check while two of the user's fighters stand
+   *  on the stage (a still stage would otherwise never give them a frame to start one in). */
   nextDeadline(): number | null {
-    return this.waits.next();
+    const step = this.waits.next();
+    const host = this.host;
+    if (step !== null || !host || this.scene || host.settings?.characterInteractions === false) return step;
+    if (host.ownViews.filter((view) => isFighter(view.slug)).length < 2) return null;
+    return Math.max(this.lastCheck + SPAR_CHECK_MS, this.lastSpar + SPAR_QUIET_MS);
   }
 
   busy(): boolean {
