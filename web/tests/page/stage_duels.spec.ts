@@ -160,4 +160,20 @@ test.describe('duels', () => {
       await expect(bubble(page)).toContainText('Pick your move:');
     });
   }
+
+  test('a friend’s stick duel brings on the stick fighters and plays its rounds with them', async ({ openPage, page }) => {
+    await openStage(openPage, page, [ME]);
+    const stick = { status: 'active', theme: 'stick', me: { id: 'u-1', messengerSlug: 'ninja-cit' }, opponent: { id: 'u-9', username: 'ada', displayName: 'Ada', messengerSlug: 'sir-cubuk' } };
+    await emitDuel(page, palDuel(1, stick));
+    await expect(page.locator('#stage .ov[data-id="visit:duel-stick-me"]')).toHaveCount(1);
+    await expect(rival(page)).toHaveCount(1);
+    await page.clock.runFor(3_000);
+    await expect(bubble(page)).toContainText('Pick your move:');
+    await expect(page.locator('.dfx-hud')).toHaveCount(2);
+    await emitDuel(page, palDuel(2, { ...stick, rounds: [{ mine: 'throw', theirs: 'tickle', result: 'win' }] }));
+    await expect(bubble(page)).toHaveClass(/playing/);
+    await page.clock.runFor(6_000);
+    await expect(bubble(page).locator('.sum')).toHaveText('👊 Strike – 🦵 Sweep · your round');
+    await expect(page.locator('.dfx-hud').last()).toContainText('💔');
+  });
 });

@@ -1,31 +1,19 @@
 // The source of a stick fighter: the built-in catalogue's character of exactly that slug, else
 // the fighters drawn for fights (seed/fighters), so a fight never brings on a stand-in.
-import { rebaseCharacter } from '../../shared';
-import type { CharacterDefinition } from '../engine/types';
+import { catalogSource, type CatalogEntry } from '../stage/catalog_source';
 import type { StageHost } from '../stage/host';
 import type { OverlaySource } from '../stage/view';
 
-interface Entry {
-  slug?: string;
-  name?: string;
-  nameTr?: string;
-  assetType?: string;
-  file?: string;
-  width?: number;
-  height?: number;
-  character?: CharacterDefinition;
-}
-
-let fightersP: Promise<{ entries?: Entry[] }> | null = null;
+let fightersP: Promise<{ entries?: CatalogEntry[] }> | null = null;
 
 export async function fighterSource(host: StageHost, slug: string): Promise<OverlaySource | null> {
   const builtin = await host.visitorSource(slug).catch(() => null);
   if (builtin?.slug === slug) return builtin;
   fightersP ??= fetch('/seed/fighters/fighters.json').then((response) => {
     if (!response.ok) throw new Error(`fighters ${response.status}`);
-    return response.json() as Promise<{ entries?: Entry[] }>;
+    return response.json() as Promise<{ entries?: CatalogEntry[] }>;
   });
-  let list: { entries?: Entry[] };
+  let list: { entries?: CatalogEntry[] };
   try {
     list = await fightersP;
   } catch {
@@ -33,17 +21,5 @@ export async function fighterSource(host: StageHost, slug: string): Promise<Over
     return null;
   }
   const entry = (list.entries ?? []).find((e) => e.slug === slug);
-  if (!entry?.character) return null;
-  return {
-    assetId: `seed:${slug}`,
-    slug,
-    name: host.locale === 'tr' && entry.nameTr ? entry.nameTr : entry.name,
-    assetType: entry.assetType,
-    origin: 'builtin',
-    character: rebaseCharacter(entry.character, 'seed'),
-    motionPreset: null,
-    thumbnailUrl: `seed/${entry.file}`,
-    width: entry.width,
-    height: entry.height,
-  };
+  return entry?.character ? catalogSource({ ...entry, character: entry.character }, host.locale) : null;
 }
