@@ -46,6 +46,18 @@ async function openStage(openPage: (file: string, prepare?: () => void) => Promi
   await expect(page.locator('#stage .ov')).toHaveCount(1);
 }
 
+/** Characters of the user that are stick fighters, 150 px apart on one level. */
+function ownFighters(page: Page, slugs: string[]) {
+  return page.evaluate(async (wanted) => {
+    const list = (await (await fetch('/seed/fighters/fighters.json')).json()) as { entries: { slug: string; character: { states: Record<string, { animation: { src: string } }> } }[] };
+    return wanted.map((slug, index) => {
+      const entry = list.entries.find((e) => e.slug === slug)!;
+      for (const state of Object.values(entry.character.states)) state.animation.src = `seed/${state.animation.src}`;
+      return { id: `f${index}`, source: { assetId: `seed:${slug}`, slug, assetType: 'svg', origin: 'builtin', character: entry.character }, displayId: 'display-0', x: 300 + index * 150, y: 440, size: 140, petMode: true };
+    });
+  }, slugs);
+}
+
 const fighters = (page: Page) => page.locator('#stage .ov[data-id^="visit:duel-stick-"]');
 
 test.describe('stick fights', () => {
@@ -82,13 +94,7 @@ test.describe('stick fights', () => {
     test(`two idle fighters of the user ${interactions ? 'spar once every four minutes at most' : 'never spar with interactions off'}`, async ({ openPage, page }) => {
       // 0.1 takes every chance: the spar goes ahead at the first check.
       await openStage(openPage, page, 0.1);
-      const own = await page.evaluate(async () => {
-        const list = (await (await fetch('/seed/fighters/fighters.json')).json()) as { entries: { slug: string; character: { states: Record<string, { animation: { src: string } }> } }[] };
-        return list.entries.filter((entry) => entry.slug === 'ninja-cit' || entry.slug === 'sir-cubuk').map((entry, index) => {
-          for (const state of Object.values(entry.character.states)) state.animation.src = `seed/${state.animation.src}`;
-          return { id: `f${index}`, source: { assetId: `seed:${entry.slug}`, slug: entry.slug, assetType: 'svg', origin: 'builtin', character: entry.character }, displayId: 'display-0', x: 300 + index * 150, y: 440, size: 140, petMode: true };
-        });
-      });
+      const own = await ownFighters(page, ['ninja-cit', 'sir-cubuk']);
       await page.evaluate(
         ([list, on]) => window.__TUMBLEBY_FAKE__.emit('tumbleby://stage-update', { overlays: list, mode: 'play', settings: { locale: 'en', characterInteractions: on } }),
         [own, interactions] as const,
@@ -110,4 +116,23 @@ test.describe('stick fights', () => {
       expect(await spars()).toHaveLength(2);
     });
   }
+
+  test('a solo fight of the user’s own fighter: it stays, one rival runs in, and it is free again after', async ({ openPage, page }) => {
+    await openStage(openPage, page, 0.99);
+    const own = await ownFighters(page, ['ninja-cit']);
+    await page.evaluate((list) => window.__TUMBLEBY_FAKE__.emit('tumbleby://stage-update', { overlays: list, mode: 'play', settings: { locale: 'en', characterInteractions: false } }), own);
+    await expect(page.locator('#stage .ov')).toHaveCount(1);
+    await page.evaluate(() => window.__TUMBLEBY_FAKE__.emit('tumbleby://stick-fight', { overlayId: 'f0' }));
+    await expect(fighters(page)).toHaveCount(1);
+    await expect(page.locator('#stage .ov[data-id="visit:duel-stick-b"]')).toHaveCount(1);
+    await page.clock.runFor(40_000);
+    const tracked = await page.evaluate(() => window.__TUMBLEBY_FAKE__.callsOf('track_event').map((c) => c.body));
+    expect(tracked).toContainEqual(expect.objectContaining({ name: 'stick_fight_solo', props: { own: true, a: 'ninja-cit', b: 'kovboy-cali' } }));
+    await expect(fighters(page)).toHaveCount(0);
+    // Back home and free: a second fight from the menu plays with it again.
+    await page.evaluate(() => window.__TUMBLEBY_FAKE__.emit('tumbleby://stick-fight', { overlayId: 'f0' }));
+    await expect(fighters(page)).toHaveCount(1);
+    const calls = await page.evaluate(() => window.__TUMBLEBY_FAKE__.callsOf('track_event').map((c) => c.body as { name: string; props: { own: boolean } }).filter((b) => b.name === 'stick_fight_solo'));
+    expect(calls.map((c) => c.props.own)).toEqual([true, true]);
+  });
 });
