@@ -80,7 +80,7 @@ export class DuelClient implements StageScene {
   picker: Picker | null = null;
   private soloCount = 0;
   private connected = true;
-  /** A move the solo rival will play next, for tests of a round's outcome. */
+  /** A move the solo rival plays in the next round instead of a random one. */
   forcedRivalMove: DuelMove | null = null;
 
   constructor(
@@ -481,6 +481,7 @@ export class DuelClient implements StageScene {
     if (this.forcedRivalMove) {
       round.theirs = this.forcedRivalMove;
       round.result = roundResult(round.mine, round.theirs);
+      this.forcedRivalMove = null;
     }
     const rounds = [...(duel.rounds ?? []), round];
     const outcome = duelOutcome(rounds);
@@ -749,6 +750,8 @@ export class DuelClient implements StageScene {
       }
     }
     this.effects.clear();
+    // A stick round still running stops with the match.
+    if (m.theme.id === 'stick' && !m.solo) this.stick.abort();
     for (const id of m.solo ? [m.meId, m.rivalId] : [m.meId]) {
       const view = host.views.get(id);
       if (view) {
