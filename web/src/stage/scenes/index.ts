@@ -7,6 +7,8 @@ import { DecorationMoments } from './decor_moments';
 import { MomentOfSilence } from './silence';
 import { PalVisits } from './pal_visits';
 import { WeatherDirector } from './weather';
+import { StickFight } from './stick_fight';
+import { DuelClient } from './duel_client';
 
 export function registerScenes(host: StageHost): void {
   host.scenes.register(new ReminderBubbles());
@@ -18,4 +20,10 @@ export function registerScenes(host: StageHost): void {
   host.scenes.register(new DecorationMoments());
   host.scenes.register(new CountdownEvents());
   host.scenes.register(new WeatherDirector());
+  const stick = new StickFight();
+  stick.attach(host);
+  host.scenes.register(stick);
+  const duel = new DuelClient(stick);
+  duel.attach(host);
+  host.scenes.register(duel);
 }

@@ -4,7 +4,7 @@
 // the scene registry.
 import { prefersReducedMotion } from './reduced_motion';
 import { EVENTS, ipc, on } from '../../bridge';
-import { rebaseCharacter, type CountdownEvent } from '../../shared';
+import type { CountdownEvent } from '../../shared';
 import type { CharacterDefinition, Environment, OtherCharacter, Platform, Point } from '../engine/types';
 import {
   DEFAULT_LINES,
@@ -22,6 +22,7 @@ import {
   type StageSettings,
 } from './rules';
 import { dueInstant, FrameScheduler, HitRegionReporter, pageTimers, type FrameNeeds, type Timers } from './scheduler';
+import { catalogSource, type CatalogEntry } from './catalog_source';
 import { SceneRegistry, type HitRect } from './scenes';
 import { OverlayView, isVisitorId, type OverlayInstance, type OverlaySource, type ViewHost } from './view';
 
@@ -662,24 +663,13 @@ export class StageHost implements ViewHost {
   // --- shared effects for scenes ------------------------------------------------------------
 
   async visitorSource(slug: string): Promise<OverlaySource | null> {
-    type Entry = {
-      slug?: string;
-      kind?: string;
-      character?: CharacterDefinition;
-      name?: string;
-      nameTr?: string;
-      assetType?: string;
-      file?: string;
-      width?: number;
-      height?: number;
-    };
     this.catalogP ??= fetch('/seed/catalog.json').then((response) => {
       if (!response.ok) throw new Error(`catalog ${response.status}`);
       return response.json();
     });
-    let catalog: { entries?: Entry[] };
+    let catalog: { entries?: CatalogEntry[] };
     try {
-      catalog = (await this.catalogP) as { entries?: Entry[] };
+      catalog = (await this.catalogP) as { entries?: CatalogEntry[] };
     } catch {
       this.catalogP = null;
       return null;
@@ -687,18 +677,7 @@ export class StageHost implements ViewHost {
     const characters = (catalog?.entries ?? []).filter((entry) => entry.kind === 'character' && entry.character);
     const entry = characters.find((e) => e.slug === slug) ?? characters.find((e) => e.slug === 'pal') ?? characters[0];
     if (!entry || !entry.character) return null;
-    return {
-      assetId: `seed:${entry.slug}`,
-      slug: entry.slug,
-      name: this.locale === 'tr' && entry.nameTr ? entry.nameTr : entry.name,
-      assetType: entry.assetType,
-      origin: 'builtin',
-      character: rebaseCharacter(entry.character, 'seed'),
-      motionPreset: null,
-      thumbnailUrl: `seed/${entry.file}`,
-      width: entry.width,
-      height: entry.height,
-    };
+    return catalogSource({ ...entry, character: entry.character }, this.locale);
   }
 
   shake(view: OverlayView): void {
