@@ -1,4 +1,5 @@
 // @vitest-environment happy-dom
+import { EVENTS } from '../../src/bridge';
 /// <reference types="node" />
 // The built-in characters on a stage: what they do by themselves comes to an end, and while
 // they rest the stage's one timer waits for the next planned moment instead of ticking.
@@ -45,6 +46,8 @@ async function stage(overlays: OverlayInstance[], random = 0.5): Promise<void> {
   host = new StageHost(timers, () => random);
   await host.init();
   fake.emit('tumbleby://stage-update', { overlays, mode: 'edit', hidden: false, allPaused: false, settings: {} });
+  // A new stage holds its characters until its first platform list.
+  fake.emit(EVENTS.platforms, []);
 }
 
 function countTicks(): { count: number } {

@@ -110,6 +110,8 @@ describe('the weather director on a stage', () => {
     weather = new WeatherDirector(() => 0.5, () => new Date(Date.now()));
     host.scenes.register(weather);
     await host.init();
+    // A new stage waits for its first platform list before anything moves.
+    fake.emit(EVENTS.platforms, []);
   }
 
   beforeEach(() => {
