@@ -482,7 +482,7 @@ TEST(JsonArguments, WrapTheReadersMessageForTheCommand) {
         {[&] { return text(arguments.read<std::optional<double>>("set_mode", "twice")); },
          "invalid args `twice` for command `set_mode`: duplicate field `twice`"},
         {[&] { return text(arguments.read<Inner>("stage_ready", "dup")); },
-         "invalid args `dup` for command `stage_ready`: " + json::read_text<Inner>(R"({"id": "a", "id": "b"})").message()},
+         "invalid args `dup` for command `stage_ready`: " + json::read_text<Inner>(R"({"id": "a", "id": "b"})").error()},
     };
     for (const auto& c : cases) {
         const auto result = c.read();

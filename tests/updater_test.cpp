@@ -671,7 +671,7 @@ TEST(UpdateSchedule, TheHousekeepingLoopChecksOnItsTwentiethPassOnlyWhileAutoUpd
         const auto pass = [&] {
             f.clock.advance(1s);
             host->tick_pass();
-            f.runtime.spawn([] {}).wait();  // after whatever the pass started
+            ASSERT_TRUE(f.app.wait_idle(5s));  // after whatever the pass started
         };
         for (int i = 0; i < 19; ++i) pass();
         EXPECT_EQ(f.script.check_calls, 0);

@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "base/time_format.h"
 #include "base/url/url.h"
+#include "stage/stage_table.h"
 #include "core/analytics.h"
 #include "core/hub.h"
 #include "core/library_window.h"
@@ -78,7 +79,7 @@ void announcement_bubble(App& app) {
             return std::ranges::find(state->announcements.bubbled, announcement.id) == state->announcements.bubbled.end();
         });
         if (candidate == active.end()) return;
-        const auto presenter = pick_presenting_overlay(state->overlays.overlays, app.neighbours.is_decor_slug);
+        const auto presenter = pick_presenting_overlay(state->overlays.overlays, stage::is_decor_slug);
         if (!presenter || !app.neighbours.presenting_stage) return;
         auto stage = app.neighbours.presenting_stage(app, *state, presenter->display_id, presenter->always_on_top);
         if (!stage) return;

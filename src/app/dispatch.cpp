@@ -59,34 +59,6 @@ Answer on_pool(App& app, std::function<Answer()> body) {
     }
 }
 
-// Decodes the arguments of a command whose work comes with a later part of the program.
-using Check = std::function<Status(const Arguments&)>;
-
-template <typename T>
-Check need(std::string_view key) {
-    return [key](const Arguments& args) -> Status {
-        if (auto value = args.required<T>(key); !value) return std::move(value).take_error();
-        return {};
-    };
-}
-
-template <typename T>
-Check maybe(std::string_view key) {
-    return [key](const Arguments& args) -> Status {
-        if (auto value = args.optional<T>(key); !value) return std::move(value).take_error();
-        return {};
-    };
-}
-
-Body not_yet(std::string_view name, std::vector<Check> checks) {
-    return [name, checks = std::move(checks)](App&, const Arguments& args, const platform::Invocation&) -> Answer {
-        for (const auto& check : checks) {
-            if (auto checked = check(args); !checked) return make_error(checked.error());
-        }
-        return make_error(fmt::format("{} is not available yet", name));
-    };
-}
-
 Answer open_external(App& app, const Arguments& args, const platform::Invocation&) {
     auto text = args.required<std::string>("url");
     if (!text) return std::move(text).take_error();

@@ -14,6 +14,7 @@
 #include "pals/messages.h"
 #include "pals/session.h"
 #include "reminders/present.h"
+#include "stage/stage_table.h"
 
 namespace tumbleby::pals {
 
@@ -218,7 +219,7 @@ void friend_birthdays_step(App& app) {
             return std::ranges::find(reminded, f.id) == reminded.end();
         });
         if (next == friends.friends.end()) return;
-        const auto presenter = pick_presenting_overlay(state->overlays.overlays, app.neighbours.is_decor_slug);
+        const auto presenter = pick_presenting_overlay(state->overlays.overlays, stage::is_decor_slug);
         if (!presenter) return;
         label = app.neighbours.presenting_stage(app, *state, presenter->display_id, presenter->always_on_top);
         if (!label) return;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 
+#include "stage/stage_table.h"
 #include "core/analytics.h"
 #include "core/library_window.h"
 #include "net/endpoints.h"
@@ -230,7 +231,7 @@ int apply_duel(App& app, const json::Value& duel) {
             withheld = true;
         } else if (!keep) {
             presenter.reset();
-            if (auto chosen = pick_presenting_overlay(state->overlays.overlays, app.neighbours.is_decor_slug)) {
+            if (auto chosen = pick_presenting_overlay(state->overlays.overlays, stage::is_decor_slug)) {
                 if (auto label = app.neighbours.presenting_stage(app, *state, chosen->display_id, chosen->always_on_top)) {
                     presenter = DuelPresenter{*label, chosen->id};
                 }

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "pals/status.h"
 #include "reminders/present.h"
+#include "stage/stage_table.h"
 
 namespace tumbleby::pals {
 
@@ -153,7 +154,7 @@ void handle_pal_visit(App& app) {
         {
             auto state = core.lock_state();
             if (user_busy_or_away(app, *state, idle)) return;
-            presenter = pick_presenting_overlay(state->overlays.overlays, app.neighbours.is_decor_slug);
+            presenter = pick_presenting_overlay(state->overlays.overlays, stage::is_decor_slug);
             if (presenter) {
                 label = app.neighbours.presenting_stage(app, *state, presenter->display_id, presenter->always_on_top);
                 if (!label) return;
