@@ -3,7 +3,10 @@
 # desktop session with a compositing manager (tests/e2e/session.sh), N built-in characters
 # walking along the bottom at the default frame cap; CPU of the main process and of each of
 # its web processes over SECONDS, and the PSS of each at the end. A measurement, not a test.
-#   characters_desktop_bench.sh PROGRAM CATALOG [N] [SECONDS]
+#   [BENCH_WEATHER=winter] characters_desktop_bench.sh PROGRAM CATALOG [N] [SECONDS]
+# BENCH_WEATHER is the weather setting (default "off"); "winter" adds the falling snow and the
+# drifts of the top stage. BENCH_XTERM=1 opens an xterm first (a window top to walk and pile
+# snow on); BENCH_SCREENSHOT=FILE takes a picture of the screen at the end.
 set -euo pipefail
 program=$1 catalog=$2 count=${3:-5} seconds=${4:-60}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,7 +14,7 @@ source "$here/../tests/e2e/stage_lib.sh"
 E2E_SCREEN=1920x1080x24 e2e_session_start
 data="$XDG_DATA_HOME/app.tumbleby.desktop"
 mkdir -p "$data"
-printf '{"weather": "off", "themeRev": 1}' >"$data/settings.json"
+printf '{"weather": "%s", "themeRev": 1}' "${BENCH_WEATHER:-off}" >"$data/settings.json"
 printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
   >"$data/install.json"
 number=$(stage_display_number "$(xrandr --listmonitors | awk 'NR==2 {print $2}' | tr -d '+*')")
@@ -27,6 +30,10 @@ overlays = [{"id": f"bench-{i}", "source": {"assetId": "seed:" + e["slug"], "slu
              "petMode": True, "createdAt": "2026-01-01T00:00:00.000Z"} for i, e in enumerate(characters)]
 print(json.dumps({"mode": "edit", "allPaused": False, "overlays": overlays}))
 PY
+if [ -n "${BENCH_XTERM:-}" ]; then
+  e2e_spawn xterm xterm -geometry 100x20+500+500
+  timeout 10 bash -c 'until xdotool search --class xterm >/dev/null 2>&1; do sleep 0.1; done'
+fi
 e2e_spawn app "$program"
 app=$E2E_LAST_PID
 e2e_wait_line "$E2E_DIR/app.err" 'stage stage-0-top created on ' 30 || { cat "$E2E_DIR/app.err" >&2; exit 1; }
@@ -42,7 +49,7 @@ timeout "$seconds" tail -f /dev/null || true
 hz=$(getconf CLK_TCK)
 total=0
 total_pss=0
-echo "characters: $count, ${seconds} s, 1920x1080, compositing manager: xcompmgr"
+echo "characters: $count, weather: ${BENCH_WEATHER:-off}, ${seconds} s, 1920x1080, compositing manager: xcompmgr"
 for pid in $pids; do
   used=$(( $(ticks_of "$pid") - ${before[$pid]:-0} ))
   total=$((total + used))
@@ -53,3 +60,4 @@ for pid in $pids; do
 done
 printf 'all processes          cpu %6.1f%% of one core   pss %7.1f MB\n' \
   "$(awk -v t="$total" -v h="$hz" -v s="$seconds" 'BEGIN {print 100 * t / h / s}')" "$(awk -v k="$total_pss" 'BEGIN {print k / 1024}')"
+if [ -n "${BENCH_SCREENSHOT:-}" ]; then import -window root "$BENCH_SCREENSHOT"; fi

@@ -85,6 +85,7 @@ async function showOverlays(page: Page, overlays: unknown[]) {
     (list) => window.__TUMBLEBY_FAKE__.emit('tumbleby://stage-update', { overlays: list, mode: 'play', settings: { locale: 'en', weather: 'off' } }),
     overlays,
   );
+  await page.evaluate(() => window.__TUMBLEBY_FAKE__.emit('tumbleby://platforms', []));
   await page.clock.runFor(100);
 }
 

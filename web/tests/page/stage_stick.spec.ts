@@ -43,16 +43,21 @@ async function openStage(openPage: (file: string, prepare?: () => void) => Promi
   await page.clock.pauseAt(new Date(PAGE_START.getTime() + 1000));
   await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.listenerCount('tumbleby://stick-fight'))).toBe(1);
   await page.evaluate((pal) => window.__TUMBLEBY_FAKE__.emit('tumbleby://stage-update', { overlays: [pal], mode: 'play', settings: { locale: 'en' } }), PAL);
+  await page.evaluate(() => window.__TUMBLEBY_FAKE__.emit('tumbleby://platforms', []));
   await expect(page.locator('#stage .ov')).toHaveCount(1);
 }
 
 /** Characters of the user that are stick fighters, 150 px apart on one level. */
 function ownFighters(page: Page, slugs: string[]) {
   return page.evaluate(async (wanted) => {
-    const list = (await (await fetch('/seed/fighters/fighters.json')).json()) as { entries: { slug: string; character: { states: Record<string, { animation: { src: string } }> } }[] };
+    const list = (await (await fetch('/seed/catalog.json')).json()) as { entries: { slug: string; character: { states: Record<string, { animation: { src: string } }> } }[] };
     return wanted.map((slug, index) => {
       const entry = list.entries.find((e) => e.slug === slug)!;
       for (const state of Object.values(entry.character.states)) state.animation.src = `seed/${state.animation.src}`;
+      // They stand still where they are put: walking off would end their closeness.
+      const character = entry.character as { behaviors?: unknown[]; triggers?: { on: string }[] };
+      character.behaviors = [];
+      character.triggers = (character.triggers ?? []).filter((trigger) => trigger.on !== 'random');
       return { id: `f${index}`, source: { assetId: `seed:${slug}`, slug, assetType: 'svg', origin: 'builtin', character: entry.character }, displayId: 'display-0', x: 300 + index * 150, y: 440, size: 140, petMode: true };
     });
   }, slugs);
@@ -86,6 +91,7 @@ test.describe('stick fights', () => {
     await expect(fighters(page)).toHaveCount(2);
     await page.clock.runFor(4_000);
     await page.evaluate((pal) => window.__TUMBLEBY_FAKE__.emit('tumbleby://stage-update', { overlays: [pal], mode: 'play', hidden: true, settings: { locale: 'en' } }), PAL);
+    await page.evaluate(() => window.__TUMBLEBY_FAKE__.emit('tumbleby://platforms', []));
     await expect(fighters(page)).toHaveCount(0);
     await expect(page.locator('.sf')).toHaveCount(0);
   });
@@ -99,6 +105,7 @@ test.describe('stick fights', () => {
         ([list, on]) => window.__TUMBLEBY_FAKE__.emit('tumbleby://stage-update', { overlays: list, mode: 'play', settings: { locale: 'en', characterInteractions: on } }),
         [own, interactions] as const,
       );
+      await page.evaluate(() => window.__TUMBLEBY_FAKE__.emit('tumbleby://platforms', []));
       await expect(page.locator('#stage .ov')).toHaveCount(2);
       await page.clock.runFor(30_000);
       const spars = () => page.evaluate(() => window.__TUMBLEBY_FAKE__.callsOf('track_event').map((c) => c.body as { name: string }).filter((b) => b.name === 'stick_spar'));
@@ -121,6 +128,7 @@ test.describe('stick fights', () => {
     await openStage(openPage, page, 0.99);
     const own = await ownFighters(page, ['ninja-cit']);
     await page.evaluate((list) => window.__TUMBLEBY_FAKE__.emit('tumbleby://stage-update', { overlays: list, mode: 'play', settings: { locale: 'en', characterInteractions: false } }), own);
+    await page.evaluate(() => window.__TUMBLEBY_FAKE__.emit('tumbleby://platforms', []));
     await expect(page.locator('#stage .ov')).toHaveCount(1);
     await page.evaluate(() => window.__TUMBLEBY_FAKE__.emit('tumbleby://stick-fight', { overlayId: 'f0' }));
     await expect(fighters(page)).toHaveCount(1);

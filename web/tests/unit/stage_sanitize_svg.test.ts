@@ -97,14 +97,13 @@ describe('what stays', () => {
       Array.from(element.attributes).map((attribute) => `${element.localName} ${attribute.name}`),
     );
 
-  it('every built-in sprite keeps all its elements and attributes', () => {
-    for (const file of readdirSync(seed).filter((name) => name.endsWith('.svg'))) {
-      const text = readFileSync(path.join(seed, file), 'utf8');
-      const original = new DOMParser().parseFromString(text, 'image/svg+xml').documentElement;
-      const root = sanitizeSvg(text);
-      const outer = new Set(['svg width', 'svg height', 'svg preserveAspectRatio']);
-      expect(attributesOf(root).filter((entry) => !outer.has(entry)), file).toEqual(attributesOf(original).filter((entry) => !outer.has(entry)));
-    }
+  // One case a sprite: the catalogue holds about a thousand, and a failure names its file.
+  it.each(readdirSync(seed).filter((name) => name.endsWith('.svg')))('the built-in sprite %s keeps all its elements and attributes', (file) => {
+    const text = readFileSync(path.join(seed, file), 'utf8');
+    const original = new DOMParser().parseFromString(text, 'image/svg+xml').documentElement;
+    const root = sanitizeSvg(text);
+    const outer = new Set(['svg width', 'svg height', 'svg preserveAspectRatio']);
+    expect(attributesOf(root).filter((entry) => !outer.has(entry))).toEqual(attributesOf(original).filter((entry) => !outer.has(entry)));
   });
 
   it('a drawing with a script, an onload, an outside style image, a link and a local use keeps only the use reference', () => {
