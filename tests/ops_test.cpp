@@ -461,6 +461,17 @@ TEST_F(OpsTest, HatsNeedAnAvailableHatAndAWearableCharacter) {
     }
 }
 
+// The anchors the program ships with the built-in art: a built-in character drawn with one of
+// their sprites can wear a hat; a sprite the table does not name cannot.
+TEST(Hats, TheShippedAnchorTableNamesTheBuiltInSprites) {
+    OverlaySource source = square_source();
+    source.origin = "builtin";
+    source.character = Value::parse(R"({"states":{"idle":{"animation":{"type":"svg","src":"seed/pal-idle.svg"}}}})");
+    EXPECT_TRUE(can_wear_hat(source));
+    source.character = Value::parse(R"({"states":{"idle":{"animation":{"type":"svg","src":"seed/no-such-sprite.svg"}}}})");
+    EXPECT_FALSE(can_wear_hat(source));
+}
+
 Countdown countdown(std::string preset, std::string date, std::string time, std::string repeat = "yearly") {
     return {.preset = std::move(preset), .date = std::move(date), .time = std::move(time), .repeat = std::move(repeat),
             .display = "board", .progress = false, .remind = true};

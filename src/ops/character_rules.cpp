@@ -4,14 +4,11 @@
 #include "base/civil_time.h"
 #include "base/text.h"
 #include "ops/operations.h"
+#include "web_assets/web_assets.h"
 
 namespace tumbleby::ops {
 
 namespace {
-
-// Sprite file names that have a head anchor for hats. The anchors come with the built-in
-// characters' art; until that ships, no sprite has one and no character wears a hat.
-constexpr std::string_view kHeadAnchorDocument = R"({"head":{}})";
 
 char32_t decode(std::string_view text, size_t at, size_t length) {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[at + i]); };
@@ -105,9 +102,15 @@ bool is_hat_available(std::string_view id, const std::vector<std::string>& unloc
 }
 
 const std::set<std::string>& head_accessory_anchors() {
+    // Sprite file names that have a head anchor, from the anchor table shipped with the
+    // built-in art (the same file the stage page places hats by); read once.
     static const std::set<std::string> anchors = [] {
         std::set<std::string> keys;
-        const json::Value document = json::Value::parse(kHeadAnchorDocument, nullptr, false);
+        const auto entry = web_assets::find("/seed/head-anchors.json");
+        if (!entry) return keys;
+        const auto bytes = web_assets::decompress(*entry);
+        if (!bytes) return keys;
+        const json::Value document = json::Value::parse(*bytes, nullptr, false);
         if (!document.is_object()) return keys;
         const auto head = document.find("head");
         if (head == document.end() || !head->is_object()) return keys;
