@@ -28,7 +28,7 @@ import {
   themeOf,
   type Duel,
 } from './duel_texts';
-import { clamp, el, reducedMotion, SceneWaits } from './scene_waits';
+import { clamp, el, keepInside, reducedMotion, SceneWaits } from './scene_waits';
 import { DUEL_ME_ID, Stopped, type StickFight } from './stick_fight';
 
 const LOSER_STATES = ['fall', 'dragged', 'huh', 'annoyed', 'giveup'];
@@ -40,10 +40,6 @@ const CATCH_UP_MS = 3_000;
 const OVER_END_MS = 2_500;
 const live = (duel: Duel) => duel.status === 'invited' || duel.status === 'active';
 const pickFrom = (list: readonly string[], random: () => number) => list[Math.min(list.length - 1, Math.floor(random() * list.length))]!;
-
-function keepInside(element: HTMLElement): void {
-  for (const type of ['pointerdown', 'mousedown', 'contextmenu', 'dblclick']) element.addEventListener(type, (event) => event.stopPropagation());
-}
 
 interface Match {
   key: string;

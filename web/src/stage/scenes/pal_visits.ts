@@ -7,6 +7,7 @@ import { boxFor } from '../stage/rules';
 import type { StageHost } from '../stage/host';
 import type { HitRect, StageScene } from '../stage/scenes';
 import type { OverlaySource } from '../stage/view';
+import { el, keepInside, reducedMotion } from './scene_waits';
 
 export interface PalMessage {
   id: string;
@@ -72,21 +73,6 @@ export function answersFor(message: PalMessage): { kind: 'phrase'; phrase: strin
   if (message.kind === 'phrase' && INVITATIONS.has(message.phrase ?? '')) return QUICK_ANSWERS.map(({ phrase }) => ({ kind: 'phrase' as const, phrase }));
   const emotes = message.kind === 'birthday' ? ['heart', 'hug', 'party'] : ['wave', 'heart', 'laugh'];
   return emotes.map((emote) => ({ kind: 'emote' as const, emote }));
-}
-
-function el<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, text?: string): HTMLElementTagNameMap[K] {
-  const element = document.createElement(tag);
-  element.className = className;
-  if (text !== undefined) element.textContent = text;
-  return element;
-}
-
-function keepInside(element: HTMLElement): void {
-  for (const type of ['pointerdown', 'mousedown', 'contextmenu', 'dblclick']) element.addEventListener(type, (event) => event.stopPropagation());
-}
-
-function reducedMotion(): boolean {
-  return typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 }
 
 interface OpenPal {

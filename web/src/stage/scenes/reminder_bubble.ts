@@ -7,6 +7,7 @@ import { EVENTS, ipc } from '../../bridge';
 import type { StageHost } from '../stage/host';
 import type { HitRect, StageScene } from '../stage/scenes';
 import type { OverlayView } from '../stage/view';
+import { el, keepInside } from './scene_waits';
 
 export interface BubblePayload {
   id: string;
@@ -88,19 +89,6 @@ export function presentStates(kind: string): string[] {
   if (kind === 'stretch') return ['stretch', 'happy', 'clicked'];
   if (kind === 'water') return ['eat', 'happy', 'clicked'];
   return ['happy', 'clicked'];
-}
-
-function el<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, text?: string): HTMLElementTagNameMap[K] {
-  const element = document.createElement(tag);
-  element.className = className;
-  if (text !== undefined) element.textContent = text;
-  return element;
-}
-
-function keepInside(element: HTMLElement): void {
-  for (const type of ['pointerdown', 'mousedown', 'contextmenu', 'dblclick']) {
-    element.addEventListener(type, (event) => event.stopPropagation());
-  }
 }
 
 interface OpenBubble {

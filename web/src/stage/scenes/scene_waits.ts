@@ -67,6 +67,11 @@ export function el<K extends keyof HTMLElementTagNameMap>(tag: K, className: str
   return element;
 }
 
+/** Presses, context menus and double clicks inside a bubble stay with it. */
+export function keepInside(element: HTMLElement): void {
+  for (const type of ['pointerdown', 'mousedown', 'contextmenu', 'dblclick']) element.addEventListener(type, (event) => event.stopPropagation());
+}
+
 export function clamp(value: number, low: number, high: number): number {
   return Math.min(high, Math.max(low, value));
 }
