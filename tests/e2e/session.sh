@@ -16,14 +16,30 @@ E2E_KEYRING_PASSWORD="tumbleby-e2e"
 
 e2e_log() { printf 'e2e: %s\n' "$*" >&2; }
 
+# Every process below PID, children first found.
+e2e_descendants() {
+  local child
+  for child in $(pgrep -P "$1" 2>/dev/null || true); do
+    echo "$child"
+    e2e_descendants "$child"
+  done
+}
+
 e2e_session_stop() {
   local status=$?
-  local i
+  local i pid
+  # The program's web processes end a moment after it, writing their shader cache under the
+  # session's HOME on the way out: the files go only once they are gone too.
+  local below=()
+  for pid in "${E2E_PIDS[@]}"; do below+=($(e2e_descendants "$pid")); done
   for (( i=${#E2E_PIDS[@]}-1; i>=0; i-- )); do
     kill "${E2E_PIDS[i]}" 2>/dev/null || true
   done
   for pid in "${E2E_PIDS[@]}"; do
     wait "$pid" 2>/dev/null || true
+  done
+  for pid in "${below[@]}"; do
+    timeout 10 tail --pid="$pid" -f /dev/null 2>/dev/null || kill -KILL "$pid" 2>/dev/null || true
   done
   if [ "$status" -eq 0 ] && [ -z "${E2E_KEEP:-}" ]; then
     rm -rf "$E2E_DIR"
