@@ -140,7 +140,10 @@ test('accepting a request makes the person a friend; declining removes the row a
     { id: 'r2', user: { ...cleo, id: 'u-dan', username: 'dan', displayName: 'Dan' }, direction: 'incoming' },
   ];
   const requests = await palsService(page, social, {
-    'POST /social/requests/r2/decline': (route) => route.fulfill({ json: { ok: true } }),
+    'POST /social/requests/r2/decline': (route) => {
+      social.incoming = social.incoming.filter((request) => request.id !== 'r2');
+      return route.fulfill({ json: { ok: true } });
+    },
   });
   await openPals(openPage, page, 'pals');
   const incoming = page.locator('.pals-incoming');

@@ -36,7 +36,8 @@ async function openStage(openPage: (file: string, prepare?: () => void, start?: 
     layer: options.layer ?? 'top',
     mode: 'play',
     overlays: options.overlays ?? [PAL],
-    settings: { locale: options.locale ?? 'en' },
+    // No weather: its moments would start animations of their own on a December stage.
+    settings: { locale: options.locale ?? 'en', weather: 'off' },
   };
   const snapshot = { displays: [{ id: 'display-0', primary: options.primary ?? true }] };
   await page.addInitScript(

@@ -89,6 +89,9 @@ export function PalsProvider(props: { children?: ComponentChildren }) {
   const [status, setStatus] = useState<Pals['status']>(null);
   const generation = useRef(0);
   const running = useRef<Promise<void> | null>(null);
+  // Counts the page's own changes to the record (a declined request leaves at once): an answer
+  // to a fetch that started before one of them is older than what the page shows.
+  const patches = useRef(0);
   const active = useRef<string | null>(null);
   const listeners = useRef(new Set<(message: PalMessage) => void>());
   const lastUnlocked = useRef<string | null>(null);
@@ -96,14 +99,20 @@ export function PalsProvider(props: { children?: ComponentChildren }) {
   const live = useRef({ social, load });
   live.current = { social, load };
 
-  const refresh = useCallback(() => {
+  const refresh = useCallback((): Promise<void> => {
     if (running.current) return running.current;
     const run = generation.current;
+    const patchesAtStart = patches.current;
+    let stale = false;
     if (live.current.load !== 'ready') setLoad('loading');
     running.current = (async () => {
       try {
         const record = (await api.social()) as SocialRecord;
         if (run !== generation.current) return;
+        if (patches.current !== patchesAtStart) {
+          stale = true;
+          return;
+        }
         setSocial({ ...record, friends: sortFriends(record.friends ?? []) });
         setError(null);
         setErrorCode(null);
@@ -127,6 +136,7 @@ export function PalsProvider(props: { children?: ComponentChildren }) {
       } finally {
         running.current = null;
       }
+      if (stale) await refresh();
     })();
     return running.current;
   }, [api]);
@@ -208,7 +218,10 @@ export function PalsProvider(props: { children?: ComponentChildren }) {
     errorCode,
     error,
     refresh,
-    patchSocial: (change) => setSocial((current) => (current ? change(current) : current)),
+    patchSocial: (change) => {
+      patches.current += 1;
+      setSocial((current) => (current ? change(current) : current));
+    },
     status,
     badge,
     setActiveFriend: (id) => {

@@ -534,6 +534,8 @@ function useRequestAnswer() {
       toasts.error(palsErrorText(failure, locale));
     } finally {
       setBusy(null);
+      // A fetch that started while the service was still answering is older than the answer.
+      if (leaves) pals.patchSocial((current) => current);
       void pals.refresh();
     }
   };

@@ -92,11 +92,20 @@ function reducedMotion(): boolean {
   return typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 }
 
+// Runs a one-off animation and, once it ends, keeps its last frame as the element's own style,
+// so no finished animation stays attached (and alive) for the element's lifetime.
 function animate(element: Element, frames: Keyframe[], ms: number, easing = 'linear'): Promise<void> {
   if (typeof (element as HTMLElement).animate !== 'function') return Promise.resolve();
   const animation = (element as HTMLElement).animate(frames, { duration: ms, easing, fill: 'forwards' });
   return animation.finished.then(
-    () => undefined,
+    () => {
+      try {
+        if (element.isConnected) animation.commitStyles();
+      } catch {
+        // an element that is not rendered keeps no style
+      }
+      animation.cancel();
+    },
     () => undefined,
   );
 }
@@ -1071,6 +1080,8 @@ export class WeatherDirector implements StageScene {
       this.ploughRunning = false;
       floor.depth = Math.min(floor.depth, 2);
       floor.element.getAnimations?.().forEach((animation) => animation.cancel());
+      // The wipe's last frame hides the whole drift; the thin snow left behind shows again.
+      floor.element.style.clipPath = '';
       this.place(floor);
     });
     this.track('weather_plow');
