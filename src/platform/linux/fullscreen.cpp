@@ -36,7 +36,7 @@ bool X11Desktop::fullscreen_app_active(const std::set<std::uint64_t>& own_window
     return covers;
 }
 
-// A compositing manager owns the selection _NET_WM_CM_S<screen> (the manager specification);
+// A compositing manager owns the selection _NET_WM_CM_S<screen> (the window manager conventions);
 // the same test GDK makes for gdk_screen_is_composited, on our own connection.
 bool X11Desktop::compositing_manager_running() {
     std::lock_guard lock(mutex);
