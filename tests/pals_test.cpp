@@ -65,6 +65,9 @@ struct Pals : test_support::OnlineFixture {
             state->overlays.overlays.push_back(pal);
             state->library_ready = true;
         }
+        app.neighbours.stage_windows = [](App&) {
+            return std::vector<StageName>{{kStage, "display-1", "normal"}, {kTopStage, "display-1", "top"}};
+        };
         for (const char* label : {kStage, kTopStage, "library"}) {
             if (std::string(label) != "library") core().lock_stage_table()->emplace(label, StageRuntime{});
             platform::WindowSpec spec;

@@ -85,8 +85,6 @@ struct Neighbours {
     std::function<void(App&, std::chrono::milliseconds limit)> upload_analytics;
     // The announcements fetch of the start-up network task.
     std::function<void(App&)> fetch_announcements;
-    // The labels of every stage window; the caller holds no lock.
-    std::function<std::vector<std::string>(App&)> stage_window_labels;
     // Whether a birthday celebration runs now; the caller holds the state lock.
     std::function<bool(App&, const CoreState&)> celebration_running;
     // The user accepted the birthday prompt of the friend with this id.

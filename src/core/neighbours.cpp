@@ -62,11 +62,6 @@ Neighbours shell_neighbours() {
     neighbours.idle_millis = [](App&) -> std::uint64_t { return 0; };
     neighbours.fullscreen_app_reported = [](App&, const CoreState&) { return false; };
     neighbours.presenting_stage = listed_stage;
-    neighbours.stage_window_labels = [](App& app) {
-        std::vector<std::string> labels;
-        for (const auto& [label, stage] : *core_state(app).lock_stage_table()) labels.push_back(label);
-        return labels;
-    };
     neighbours.stage_windows = [](App&) { return std::vector<StageName>{}; };
     neighbours.celebration_running = [](App&, const CoreState& state) { return state.celebration.ends_at.has_value(); };
     neighbours.stage_drag_state = [](App& app, std::string_view, bool dragging) {

@@ -218,9 +218,11 @@ int apply_duel(App& app, const json::Value& duel) {
     const bool incoming_invite = text_member(duel, "status") == "invited" && duel.contains("inviter") &&
                                  duel["inviter"].is_boolean() && !duel["inviter"].get<bool>();
     const std::uint64_t idle = app.neighbours.idle_millis ? app.neighbours.idle_millis(app) : 0;
-    const std::vector<std::string> labels =
-        app.neighbours.stage_window_labels ? app.neighbours.stage_window_labels(app) : std::vector<std::string>{};
-    const auto stage_exists = [&](const std::string& label) { return std::ranges::find(labels, label) != labels.end(); };
+    const std::vector<StageName> stages =
+        app.neighbours.stage_windows ? app.neighbours.stage_windows(app) : std::vector<StageName>{};
+    const auto stage_exists = [&](const std::string& label) {
+        return std::ranges::any_of(stages, [&](const StageName& stage) { return stage.label == label; });
+    };
     bool withheld = false;
     {
         auto state = core.lock_state();

@@ -29,8 +29,8 @@ std::string pals_status(App& app) {
 }
 
 void emit_to_stages(App& app, std::string_view event, const std::string& payload) {
-    if (!app.neighbours.stage_window_labels) return;
-    for (const auto& label : app.neighbours.stage_window_labels(app)) app.emit(label, event, payload);
+    if (!app.neighbours.stage_windows) return;
+    for (const auto& stage : app.neighbours.stage_windows(app)) app.emit(stage.label, event, payload);
 }
 
 }  // namespace tumbleby::pals

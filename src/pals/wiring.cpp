@@ -10,14 +10,6 @@ void connect_pals(App& app, const std::shared_ptr<stage::StageHost>& host) {
     if (!host) return;
     host->jobs.handle_pal_visit = handle_pal_visit;
     host->jobs.friend_birthdays = friend_birthdays_step;
-    std::weak_ptr<stage::StageHost> weak = host;
-    app.neighbours.stage_window_labels = [weak](App&) {
-        std::vector<std::string> labels;
-        if (auto h = weak.lock()) {
-            for (const auto& [label, stage] : h->stages_copy()) labels.push_back(label);
-        }
-        return labels;
-    };
 }
 
 }  // namespace tumbleby::pals
