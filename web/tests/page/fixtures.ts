@@ -42,4 +42,25 @@ export const test = base.extend<Fixtures, { server: StaticServer }>({
   },
 });
 
+/** A one-colour square drawing for characters whose look does not matter. */
+export const SPRITE =
+  'data:image/svg+xml,' + encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10"/></svg>');
+
+/** A placed built-in character that stands still where it is put (one state, no behaviours). */
+export function stillCharacter(id: string, slug: string, at: { x: number; y: number; size: number }) {
+  return {
+    id,
+    source: {
+      assetId: `seed:${slug}`,
+      slug,
+      assetType: 'svg',
+      origin: 'builtin',
+      character: { defaultState: 'idle', baseSize: { width: 100, height: 100 }, states: { idle: { animation: { type: 'svg', src: SPRITE } } }, behaviors: [] },
+    },
+    displayId: 'display-0',
+    ...at,
+    petMode: true,
+  };
+}
+
 export { expect };

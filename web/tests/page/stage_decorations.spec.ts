@@ -1,24 +1,6 @@
-import { expect, PAGE_START, test } from './fixtures';
+import { expect, PAGE_START, stillCharacter, test } from './fixtures';
 
-const SPRITE = 'data:image/svg+xml,' + encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10"/></svg>');
-
-function still(id: string, slug: string, x: number) {
-  return {
-    id,
-    source: {
-      assetId: `seed:${slug}`,
-      slug,
-      assetType: 'svg',
-      origin: 'builtin',
-      character: { defaultState: 'idle', baseSize: { width: 100, height: 100 }, states: { idle: { animation: { type: 'svg', src: SPRITE } } }, behaviors: [] },
-    },
-    displayId: 'display-0',
-    x,
-    y: 500,
-    size: 100,
-    petMode: true,
-  };
-}
+const still = (id: string, slug: string, x: number) => stillCharacter(id, slug, { x, y: 500, size: 100 });
 
 test('a still character next to a decoration comments on it within 12 s, with no other frame work', async ({ openPage, page }) => {
   await page.setViewportSize({ width: 1000, height: 600 });

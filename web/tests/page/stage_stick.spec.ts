@@ -1,23 +1,7 @@
 import type { Page } from '@playwright/test';
-import { expect, PAGE_START, test } from './fixtures';
+import { expect, PAGE_START, stillCharacter, test } from './fixtures';
 
-const SPRITE = 'data:image/svg+xml,' + encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10"/></svg>');
-
-const PAL = {
-  id: 'c1',
-  source: {
-    assetId: 'seed:blob',
-    slug: 'blob',
-    assetType: 'svg',
-    origin: 'builtin',
-    character: { defaultState: 'idle', baseSize: { width: 100, height: 100 }, states: { idle: { animation: { type: 'svg', src: SPRITE } } }, behaviors: [] },
-  },
-  displayId: 'display-0',
-  x: 120,
-  y: 460,
-  size: 120,
-  petMode: true,
-};
+const PAL = stillCharacter('c1', 'blob', { x: 120, y: 460, size: 120 });
 
 declare global {
   interface Window {
