@@ -398,67 +398,67 @@ std::vector<Command> make_commands() {
     using S = std::string;
     return {
         // The shell.
-        {{"get_flags", P::task, true}, get_flags},
-        {{"open_external", P::task, true}, open_external},
-        {{"quit_app", P::task, true}, quit_app},
-        {{"set_account", P::pool, true}, set_account_command},
-        {{"set_settings", P::pool, true}, set_settings},
+        {{"get_flags", P::task}, get_flags},
+        {{"open_external", P::task}, open_external},
+        {{"quit_app", P::task}, quit_app},
+        {{"set_account", P::pool}, set_account_command},
+        {{"set_settings", P::pool}, set_settings},
         // Characters and menus.
-        {{"add_overlay", P::network, true}, add_overlay},
-        {{"duplicate_overlay", P::pool, true}, duplicate_overlay},
-        {{"remove_all_overlays", P::pool, true}, remove_all_overlays},
-        {{"remove_overlay", P::pool, true}, remove_overlay},
-        {{"replace_overlay_source", P::network, true}, replace_overlay_source},
-        {{"set_all_paused", P::pool, true}, set_all_paused},
-        {{"set_hidden", P::pool, true}, set_hidden},
-        {{"set_mode", P::pool, true}, set_mode},
-        {{"update_overlay", P::pool, true}, update_overlay},
+        {{"add_overlay", P::network}, add_overlay},
+        {{"duplicate_overlay", P::pool}, duplicate_overlay},
+        {{"remove_all_overlays", P::pool}, remove_all_overlays},
+        {{"remove_overlay", P::pool}, remove_overlay},
+        {{"replace_overlay_source", P::network}, replace_overlay_source},
+        {{"set_all_paused", P::pool}, set_all_paused},
+        {{"set_hidden", P::pool}, set_hidden},
+        {{"set_mode", P::pool}, set_mode},
+        {{"update_overlay", P::pool}, update_overlay},
         // The stage page.
-        {{"stage_context_menu", P::task, true}, stage_context_menu},
-        {{"stage_drag_state", P::task, true}, stage_drag_state},
-        {{"stage_overlay_moved", P::task, true}, stage_overlay_moved},
-        {{"stage_ready", P::task, true}, stage_ready},
-        {{"stage_set_hit_rects", P::task, true}, stage_set_hit_rects},
-        {{"stage_transfer", P::pool, true}, stage_transfer},
+        {{"stage_context_menu", P::task}, stage_context_menu},
+        {{"stage_drag_state", P::task}, stage_drag_state},
+        {{"stage_overlay_moved", P::task}, stage_overlay_moved},
+        {{"stage_ready", P::task}, stage_ready},
+        {{"stage_set_hit_rects", P::task}, stage_set_hit_rects},
+        {{"stage_transfer", P::pool}, stage_transfer},
         // Media library and wallpaper.
-        {{"cache_remote_file", P::pool, true}, cache_remote_file},
-        {{"delete_local_asset", P::pool, true}, delete_local_asset},
-        {{"import_local_file", P::pool, true}, import_local_file},
-        {{"import_local_frames", P::pool, true}, import_local_frames},
-        {{"list_local_assets", P::task, true}, list_local_assets},
-        {{"update_local_asset", P::task, true}, update_local_asset},
-        {{"wallpaper_apply", P::network, true}, wallpaper_apply},
-        {{"wallpaper_restore", P::pool, true}, wallpaper_restore},
+        {{"cache_remote_file", P::pool}, cache_remote_file},
+        {{"delete_local_asset", P::pool}, delete_local_asset},
+        {{"import_local_file", P::pool}, import_local_file},
+        {{"import_local_frames", P::pool}, import_local_frames},
+        {{"list_local_assets", P::task}, list_local_assets},
+        {{"update_local_asset", P::task}, update_local_asset},
+        {{"wallpaper_apply", P::network}, wallpaper_apply},
+        {{"wallpaper_restore", P::pool}, wallpaper_restore},
         // Reminders, birthdays and announcements.
-        {{"announcement_action", P::pool, true}, announcement_action},
-        {{"birthday_friend_wished", P::task, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+        {{"announcement_action", P::pool}, announcement_action},
+        {{"birthday_friend_wished", P::task}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
              auto id = args.required<S>("friendId");
              if (!id) return std::move(id).take_error();
              pals::mark_friend_wished(app, *id);
              return kNull;
          }},
-        {{"birthday_pending", P::task, true}, [](App& app, const Arguments&, const platform::Invocation& invocation) -> Answer {
+        {{"birthday_pending", P::task}, [](App& app, const Arguments&, const platform::Invocation& invocation) -> Answer {
              return birthdays::birthday_pending(app, invocation.window_label);
          }},
-        {{"birthday_play", P::pool, true}, birthday_play},
-        {{"birthday_status", P::task, true}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
+        {{"birthday_play", P::pool}, birthday_play},
+        {{"birthday_status", P::task}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
              return birthdays::birthday_status(app);
          }},
-        {{"break_snooze", P::task, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+        {{"break_snooze", P::task}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
              auto minutes = args.required<double>("minutes");
              if (!minutes) return std::move(minutes).take_error();
              break_snooze(app, *minutes);
              return kNull;
          }},
-        {{"clear_reminder_history", P::pool, true}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
+        {{"clear_reminder_history", P::pool}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
              return on_pool(app, [&app]() -> Answer { return answer_null(clear_reminder_history(app)); });
          }},
-        {{"delete_reminder", P::pool, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+        {{"delete_reminder", P::pool}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
              auto id = args.required<S>("id");
              if (!id) return std::move(id).take_error();
              return on_pool(app, [&app, id = *id]() -> Answer { return answer_null(delete_reminder(app, id)); });
          }},
-        {{"reminder_action", P::pool, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+        {{"reminder_action", P::pool}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
              auto id = args.required<S>("id");
              if (!id) return std::move(id).take_error();
              auto action = args.required<S>("action");
@@ -470,7 +470,7 @@ std::vector<Command> make_commands() {
                  return answer_null(reminder_action(app, id, action, minutes));
              });
          }},
-        {{"save_reminder", P::pool, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+        {{"save_reminder", P::pool}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
              auto input = args.required<ReminderInput>("reminder");
              if (!input) return std::move(input).take_error();
              return on_pool(app, [&app, input = std::move(input).value()]() -> Answer {
@@ -479,37 +479,37 @@ std::vector<Command> make_commands() {
                  return json::write_compact(*saved);
              });
          }},
-        {{"test_break_reminder", P::pool, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+        {{"test_break_reminder", P::pool}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
              auto kind = args.optional<S>("kind");
              if (!kind) return std::move(kind).take_error();
              return on_pool(app, [&app, kind = *kind]() -> Answer { return answer_null(test_break_reminder(app, kind)); });
          }},
-        {{"test_reminder", P::pool, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+        {{"test_reminder", P::pool}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
              auto id = args.required<S>("id");
              if (!id) return std::move(id).take_error();
              return on_pool(app, [&app, id = *id]() -> Answer { return answer_null(test_reminder(app, id)); });
          }},
         // Online services.
-        {{"check_for_update", P::network, true}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
+        {{"check_for_update", P::network}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
              return on_pool(app, [&app]() -> Answer { return json::write_compact(updater::run_update_check(app, true)); });
          }},
-        {{"duel_action", P::network, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+        {{"duel_action", P::network}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
              return social_call(args, [&app](const json::Value& input) { return pals::duel_action(app, input); });
          }},
-        {{"install_update", P::network, true}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
+        {{"install_update", P::network}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
              return on_pool(app, [&app]() -> Answer { return answer_null(updater::install_update(app)); });
          }},
-        {{"pals_refresh", P::task, true}, pals_refresh},
-        {{"pals_send", P::network, true}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+        {{"pals_refresh", P::task}, pals_refresh},
+        {{"pals_send", P::network}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
              return social_call(args, [&app](const json::Value& input) { return pals::send_pal_message(app, input); });
          }},
-        {{"pals_status", P::task, true}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
+        {{"pals_status", P::task}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
              return pals::pals_status(app);
          }},
-        {{"track_event", P::task, true}, track_event},
+        {{"track_event", P::task}, track_event},
         // The library window.
-        {{"get_state", P::task, true}, get_state},
-        {{"open_library", P::pool, true}, open_library},
+        {{"get_state", P::task}, get_state},
+        {{"open_library", P::pool}, open_library},
     };
 }
 

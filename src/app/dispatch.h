@@ -21,7 +21,6 @@ enum class Placement {
 struct CommandInfo {
     std::string_view name;
     Placement runs;
-    bool available;  // false: decoded, then answered "{} is not available yet"
 };
 
 // The entry of an exactly matching name (case-sensitive, no trimming); none for any other.
