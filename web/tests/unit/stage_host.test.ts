@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { StageHost } from '../../src/stage/stage/host';
-import type { OverlayInstance } from '../../src/stage/stage/view';
+import type { OverlayInstance } from '../../src/stage/stage/types';
 import { installFakeTransport, removeTransport, type FakeTransport } from '../support/fake_transport';
 
 const timers = {

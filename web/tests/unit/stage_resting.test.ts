@@ -9,7 +9,7 @@ import { fileURLToPath } from 'node:url';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { CatalogFile } from '../../src/library/catalog/types';
 import { StageHost } from '../../src/stage/stage/host';
-import type { OverlayInstance } from '../../src/stage/stage/view';
+import type { OverlayInstance } from '../../src/stage/stage/types';
 import { installFakeTransport, removeTransport, type FakeTransport } from '../support/fake_transport';
 
 const seed = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../seed');

@@ -4,7 +4,7 @@ import { DecorationMoments } from '../../src/stage/scenes/decor_moments';
 import { ReminderBubbles } from '../../src/stage/scenes/reminder_bubble';
 import { MomentOfSilence } from '../../src/stage/scenes/silence';
 import { StageHost } from '../../src/stage/stage/host';
-import type { OverlayInstance } from '../../src/stage/stage/view';
+import type { OverlayInstance } from '../../src/stage/stage/types';
 import { installFakeTransport, removeTransport, type FakeTransport } from '../support/fake_transport';
 
 const timers = {

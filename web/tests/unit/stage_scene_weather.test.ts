@@ -6,7 +6,7 @@ import { pileShape } from '../../src/stage/scenes/snow_pile';
 import { WeatherDirector } from '../../src/stage/scenes/weather';
 import { dropDirection, refitDrifts, SEASON_LOOKS, uncoveredParts, wantedDrifts } from '../../src/stage/scenes/weather_looks';
 import { StageHost } from '../../src/stage/stage/host';
-import type { OverlayInstance } from '../../src/stage/stage/view';
+import type { OverlayInstance } from '../../src/stage/stage/types';
 import { installFakeTransport, removeTransport, type FakeTransport } from '../support/fake_transport';
 
 const timers = {

@@ -1,7 +1,7 @@
 // Mode, hiding and pausing change the page at once and are undone when the native side refuses.
 import { errorText } from '../api/errors';
 import { bridge, trackSafe } from '../bridge/boot';
-import type { Store } from '../store/store';
+import type { Store } from '../store/store_interface';
 import type { Toasts } from '../store/toasts';
 import type { StateSnapshot } from '../store/types';
 

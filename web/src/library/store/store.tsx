@@ -5,7 +5,7 @@ import { useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, u
 import { EVENTS } from '../../bridge/events';
 import { DEFAULT_FLAGS } from '../../shared/flags';
 import type { Language } from '../../shared/language';
-import { createApiClient, isApiError, type ApiClient } from '../api/client';
+import { createApiClient, isApiError } from '../api/client';
 import { errorText } from '../api/errors';
 import { bridge, fileUrl, listen, trackSafe } from '../bridge/boot';
 import {
@@ -23,51 +23,13 @@ import { useConfirm } from './confirm';
 import { applyTheme, storeTheme } from '../look/document_look';
 import { loadScene } from '../views/scene_loading';
 import { useToasts } from './toasts';
+import type { Store } from './store_interface';
 import type { PlacedCharacter, StateSnapshot } from './types';
 
 // Until the native state arrives, a development build talks to a service on loopback; a release
 // build has no address to fall back to (the native state always carries one).
 export const DEV_API_BASE = __TUMBLEBY_DEVELOPMENT__ ? 'http://127.0.0.1:4000' : '';
 export const DEV_WEB_BASE = __TUMBLEBY_DEVELOPMENT__ ? 'http://127.0.0.1:3000' : '';
-
-export interface Store {
-  app: StateSnapshot | null;
-  flags: Record<string, boolean>;
-  online: boolean | null;
-  dataVersion: number;
-  api: ApiClient;
-  route: string;
-  navigate: (route: string) => void;
-  goBack: () => void;
-  replaceTarget: PlacedCharacter | null;
-  setReplaceTarget: (target: PlacedCharacter | null) => void;
-  countdownTarget: PlacedCharacter | null;
-  setCountdownTarget: (target: PlacedCharacter | null) => void;
-  detail: AssetSummary | null;
-  openDetail: (asset: AssetSummary) => void;
-  closeDetail: () => void;
-  favorites: FavoritesStore;
-  isFavorite: (asset: AssetSummary) => boolean;
-  toggleFavorite: (asset: AssetSummary) => void;
-  getDetail: (slug: string) => Promise<AssetDetail>;
-  resolveApiId: (asset: Pick<AssetSummary, 'id' | 'slug'>) => Promise<string | null>;
-  addToScreen: (asset: AssetSummary, via?: string, extra?: Record<string, unknown>) => Promise<unknown>;
-  addSource: (source: OverlaySource, via: string, extra?: Record<string, unknown>) => Promise<unknown>;
-  addGif: (gif: GifItem, via?: string) => Promise<unknown>;
-  refreshState: () => Promise<void>;
-  registered: boolean;
-  setApp: (app: StateSnapshot | null) => void;
-  locale: Language;
-  changeLocale: (language: Language) => void;
-  bumpData: () => void;
-  gifsEnabled: boolean | null;
-  emailEnabled: boolean;
-  gifDetail: GifItem | null;
-  openGif: (gif: GifItem) => void;
-  closeGif: () => void;
-  /** The scrolling main area; navigating scrolls it back to the top. */
-  mainRef: { current: HTMLElement | null };
-}
 
 const StoreContext = createContext<Store | null>(null);
 

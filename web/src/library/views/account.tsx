@@ -7,7 +7,8 @@ import { openLink } from '../bridge/links';
 import { Dialog } from '../frame/dialog';
 import { useI18n } from '../i18n';
 import { useConfirm } from '../store/confirm';
-import { useStore, type Store } from '../store/store';
+import { useStore } from '../store/store';
+import type { Store } from '../store/store_interface';
 import { useToasts } from '../store/toasts';
 import {
   avatarLetter,

@@ -3,7 +3,7 @@ import { bridge, trackSafe } from '../bridge/boot';
 import { assetToSource } from '../catalog/sources';
 import { translate } from '../i18n';
 import type { Language } from '../../shared/language';
-import type { Store } from '../store/store';
+import type { Store } from '../store/store_interface';
 import type { Toasts } from '../store/toasts';
 import type { StateSnapshot } from '../store/types';
 import { primaryDisplay, type SceneDisplay, type SceneItem } from './scene_items';

@@ -3,7 +3,7 @@
 import { errorText } from '../api/errors';
 import { bridge } from '../bridge/boot';
 import { translate } from '../i18n';
-import type { Store } from '../store/store';
+import type { Store } from '../store/store_interface';
 import type { Toasts } from '../store/toasts';
 import type { Settings } from '../store/types';
 

@@ -5,8 +5,7 @@
 // timeouts and animations) is kept with it and stopped at its end, so nothing runs afterwards.
 import { EVENTS } from '../../bridge';
 import { isMilestone } from '../../shared';
-import type { StageHost } from '../stage/host';
-import type { StageScene } from '../stage/scenes';
+import type { StageHost, StageScene } from '../stage/host';
 import type { OverlayView } from '../stage/view';
 import {
   amounts,

@@ -1,10 +1,6 @@
-// The countdown board above a character, and what the stage does with a board's reminders and
-// parties. A board renders only when what it shows changed, and says when it next needs a frame,
+// The countdown board above a character (what the stage does with a board's reminders and parties
+// is countdown_events.ts). A board renders only when what it shows changed, and says when it next needs a frame,
 // so the stage's one timer wakes for it no more often than its numbers change.
-import { ipc } from '../../bridge';
-import type { StageHost } from '../stage/host';
-import type { StageScene } from '../stage/scenes';
-import type { OverlayView } from '../stage/view';
 import {
   COUNTDOWN_PRESETS,
   countdownBadgeText,
@@ -236,27 +232,4 @@ export function boardFor(
   if (anchorX !== undefined) options.anchorX = anchorX;
   if (anchorY !== undefined) options.anchorY = anchorY;
   return new CountdownBoard(fixed, language, options);
-}
-
-const PARTY_STATES = ['party', 'celebrate', 'dance', 'happy', 'cheer', 'jump'];
-const PARTY_MS = 6500;
-
-/** Shows a board's reminder or party on the stage, unless something else has the stage now. */
-export class CountdownEvents implements StageScene {
-  readonly name = 'countdowns';
-
-  countdownEvent(view: OverlayView, e: CountdownEvent, host: StageHost): boolean {
-    if (!e || (e.kind !== 'party' && e.kind !== 'remind') || typeof e.text !== 'string') return false;
-    if (host.hidden || host.allPaused || view.isVisitor || host.views.get(view.id) !== view) return false;
-    if (host.scenes.some((scene) => scene !== this && scene.busy?.() === true)) return false;
-    if (host.ownViews.some((own) => host.scenes.some((scene) => scene.blocksTips?.(own.id) === true))) return false;
-    host.showTip(view.id, e.text, 'say');
-    if (e.kind === 'party') {
-      host.birthday?.mini(view.rect(), true, { ms: PARTY_MS, cake: false });
-      view.tryStates(PARTY_STATES);
-    }
-    const preset = (view.data.countdown as { preset?: unknown } | null | undefined)?.preset;
-    void ipc.track(`countdown_${e.kind}`, view.data.source?.assetId ?? null, { preset: typeof preset === 'string' ? preset : 'other' });
-    return true;
-  }
 }

@@ -3,8 +3,7 @@
 // character (a frame is planned for it even when nothing else moves); a stage without any
 // decoration plans nothing for it.
 import { ipc } from '../../bridge';
-import type { StageHost } from '../stage/host';
-import type { StageScene } from '../stage/scenes';
+import type { StageHost, StageScene } from '../stage/host';
 import type { OverlayView } from '../stage/view';
 import { decorDistance, decorKind, decorLines, DECOR_QUIET_MS, DECOR_RESPONSES, nextDecorMoment } from './decorations';
 

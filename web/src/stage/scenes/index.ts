@@ -2,7 +2,7 @@
 import type { StageHost } from '../stage/host';
 import { BirthdayDirector } from './birthday';
 import { ReminderBubbles } from './reminder_bubble';
-import { CountdownEvents } from './countdown_board';
+import { CountdownEvents } from './countdown_events';
 import { DecorationMoments } from './decor_moments';
 import { MomentOfSilence } from './silence';
 import { PalVisits } from './pal_visits';

@@ -4,9 +4,8 @@
 import { EVENTS, ipc } from '../../bridge';
 import { EMOTES, lookupPhrase } from '../../shared/pals';
 import { boxFor } from '../stage/rules';
-import type { StageHost } from '../stage/host';
-import type { HitRect, StageScene } from '../stage/scenes';
-import type { OverlaySource } from '../stage/view';
+import type { StageHost, StageScene } from '../stage/host';
+import type { HitRect, OverlaySource } from '../stage/types';
 import { el, keepInside, reducedMotion } from './scene_waits';
 
 export interface PalMessage {

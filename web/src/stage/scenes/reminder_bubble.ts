@@ -4,8 +4,8 @@
 // mouse in every mode through its "ui:break" region.
 import { prefersReducedMotion } from '../stage/reduced_motion';
 import { EVENTS, ipc } from '../../bridge';
-import type { StageHost } from '../stage/host';
-import type { HitRect, StageScene } from '../stage/scenes';
+import type { StageHost, StageScene } from '../stage/host';
+import type { HitRect } from '../stage/types';
 import type { OverlayView } from '../stage/view';
 import { el, keepInside } from './scene_waits';
 

@@ -2,8 +2,7 @@
 // minute (Turkish locale only), and the primary top stage shows a short note. Every stage
 // decides alone from the shared clock, so all of them pause together. Between windows one
 // timeout waits for the next start (at most an hour at a time).
-import type { StageHost } from '../stage/host';
-import type { StageScene } from '../stage/scenes';
+import type { StageHost, StageScene } from '../stage/host';
 
 export const SILENCE_MS = 60_000;
 const MIN_WAIT_MS = 500;

@@ -4,8 +4,7 @@
 import { EVENTS, ipc } from '../../bridge';
 import { STICK_FIGHTERS, STICK_TIMINGS, fighterBySlug } from '../../shared/fighters';
 import type { DuelMove } from '../../shared/duels';
-import type { StageHost } from '../stage/host';
-import type { StageScene } from '../stage/scenes';
+import type { StageHost, StageScene } from '../stage/host';
 import type { OverlayView } from '../stage/view';
 import type { RoundResult } from './duel_rules';
 import { fighterSource } from './fighter_source';

@@ -9,8 +9,8 @@
 import { ipc } from '../../bridge';
 import { weatherSeason, type Season } from '../../shared/weather';
 import type { Rect } from '../engine/types';
-import type { StageHost } from '../stage/host';
-import type { HitRect, StageScene } from '../stage/scenes';
+import type { StageHost, StageScene } from '../stage/host';
+import type { HitRect } from '../stage/types';
 import type { OverlayView } from '../stage/view';
 import { crumbs, puff, SnowCanvas, type Bit } from './snow_canvas';
 import { drawPile, pileShape } from './snow_pile';

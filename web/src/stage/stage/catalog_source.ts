@@ -1,7 +1,7 @@
 // A built-in catalogue entry as the source of a character the page brings on by itself.
 import { rebaseCharacter } from '../../shared';
 import type { CharacterDefinition } from '../engine/types';
-import type { OverlaySource } from './view';
+import type { OverlaySource } from './types';
 
 export interface CatalogEntry {
   slug?: string;

@@ -23,8 +23,9 @@ import {
 } from './rules';
 import { dueInstant, FrameScheduler, HitRegionReporter, pageTimers, type FrameNeeds, type Timers } from './scheduler';
 import { catalogSource, type CatalogEntry } from './catalog_source';
-import { SceneRegistry, type HitRect } from './scenes';
-import { OverlayView, isVisitorId, type OverlayInstance, type OverlaySource, type ViewHost } from './view';
+import { SceneRegistry } from './scenes';
+import type { HitRect, OverlayInstance, OverlaySource } from './types';
+import { OverlayView, isVisitorId, type ViewHost } from './view';
 
 export interface StagePayload {
   overlays?: OverlayInstance[];
@@ -86,10 +87,39 @@ function storageSet(key: string, value: string): void {
   }
 }
 
+// Where the other stage features attach: bubbles and visits, weather, celebrations, countdown
+// boards, snow, duels and stick fights each register a scene on `scenes`, and the host calls every
+// scene with what it receives and does. A scene that leaves a hook out is simply not asked.
+export interface StageScene {
+  readonly name: string;
+  /** After the host's own handling of a native event (every event the host subscribes to). */
+  onEvent?(name: string, payload: unknown, host: StageHost): void;
+  /** After a payload was applied; `hiddenNow` when the stage just became hidden. */
+  onApply?(host: StageHost, change: { initial: boolean; modeChanged: boolean; hiddenNow: boolean }): void;
+  /** Interface regions ("ui:…") that take the mouse in every mode while the stage is shown. */
+  hitRects?(host: StageHost): HitRect[];
+  /** After every frame. */
+  afterTick?(host: StageHost, now: number): void;
+  /** A character was clicked; answer true to take the click (no click line is said then). */
+  takeClick?(view: OverlayView, host: StageHost): boolean;
+  /** A character's view is about to be removed. */
+  onViewRemoved?(view: OverlayView, host: StageHost): void;
+  /** Whether speech bubbles on this character wait (a reminder bubble on it, an open pal bubble). */
+  blocksTips?(overlayId: string): boolean;
+  /** Whether the scene is busy enough that greetings wait (a fight, a duel). */
+  busy?(): boolean;
+  /** Whether everything is paused for the scene (the moment of silence). */
+  pausesAll?(): boolean;
+  /** The next instant (the host's monotonic clock) the scene needs a frame, or null. */
+  nextDeadline?(host: StageHost): number | null;
+  /** A countdown board event of a view; answer true when it was shown. */
+  countdownEvent?(view: OverlayView, event: CountdownEvent, host: StageHost): boolean;
+}
+
 export class StageHost implements ViewHost {
   readonly root: HTMLElement;
   readonly views = new Map<string, OverlayView>();
-  readonly scenes = new SceneRegistry();
+  readonly scenes = new SceneRegistry<StageScene>();
   mode: 'edit' | 'play' = 'edit';
   hidden = false;
   corePaused = false;

@@ -10,44 +10,11 @@ import { animationKey, createRenderer } from '../render/factory';
 import type { Renderer } from '../render/renderer';
 import { MOTION_PRESETS, presetName } from './motion_presets';
 import { boxFor, isDayOfSilence, resizeRect, throwVelocity, type Corner, type Sample } from './rules';
-import type { HitRect } from './scenes';
 import { adoptViewStyles, EMOTE_GLYPHS, STATE_EMOTES } from './view_styles';
 import { decorated, decorKind } from '../scenes/decorations';
 import { boardFor, type CountdownBoard } from '../scenes/countdown_board';
 import type { CountdownEvent } from '../../shared';
-
-export interface OverlaySource {
-  assetId?: string;
-  slug?: string;
-  name?: string;
-  assetType?: string;
-  origin?: string;
-  character?: CharacterDefinition | null;
-  motionPreset?: string | null;
-  thumbnailUrl?: string | null;
-  width?: number | null;
-  height?: number | null;
-}
-
-export interface OverlayInstance {
-  id: string;
-  source: OverlaySource;
-  displayId?: string;
-  x: number;
-  y: number;
-  size: number;
-  opacity?: number;
-  speed?: number;
-  mirror?: boolean;
-  paused?: boolean;
-  clickThrough?: boolean;
-  locked?: boolean;
-  alwaysOnTop?: boolean;
-  petMode?: boolean;
-  accessories?: { head?: string | null } | null;
-  countdown?: unknown;
-  createdAt?: number;
-}
+import type { HitRect, OverlayInstance, OverlaySource } from './types';
 
 /** What a view asks of the stage host. */
 export interface ViewHost {
