@@ -160,13 +160,6 @@ TEST(AnnouncementRules, ACallToActionIsAnHttpsLinkWithAHostOrOneOfTheViewKinds) 
 struct StageWorld : test_support::StageWorld {
     StageWorld() : test_support::StageWorld(at("2026-06-01T12:00:00Z")) {
         connect_announcements(*app, host);
-        app->neighbours.presenting_stage = [this](App&, const CoreState&, const std::string& display, bool top)
-            -> std::optional<std::string> {
-            for (const auto& [label, stage] : host->stages_copy()) {
-                if (stage.display_id == display && stage.layer == (top ? "top" : "normal")) return label;
-            }
-            return std::nullopt;
-        };
         core().lock_state()->announcement_list = {item("first"), item("second")};
     }
     void place(const std::string& id, bool click_through = false) {

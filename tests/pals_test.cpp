@@ -69,7 +69,6 @@ struct Pals : test_support::OnlineFixture {
             return std::vector<StageName>{{kStage, "display-1", "normal"}, {kTopStage, "display-1", "top"}};
         };
         for (const char* label : {kStage, kTopStage, "library"}) {
-            if (std::string(label) != "library") core().lock_stage_table()->emplace(label, StageRuntime{});
             platform::WindowSpec spec;
             spec.label = label;
             spec.page = "/stage.html";

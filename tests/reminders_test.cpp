@@ -246,7 +246,7 @@ struct Fixture {
         pal.id = "pal";
         pal.display_id = "display-1";
         state->overlays.overlays.push_back(pal);
-        core().lock_stage_table()->emplace(kStage, StageRuntime{});
+        app.neighbours.stage_windows = [](App&) { return std::vector<StageName>{{kStage, "display-1", "normal"}}; };
         platform::WindowSpec stage;
         stage.label = kStage;
         stage.page = "/stage.html";

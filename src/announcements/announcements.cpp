@@ -7,6 +7,7 @@
 #include "base/time_format.h"
 #include "base/url/url.h"
 #include "stage/stage_table.h"
+#include "stage/host_queries.h"
 #include "core/analytics.h"
 #include "core/hub.h"
 #include "core/library_window.h"
@@ -60,7 +61,7 @@ void refresh_announcements(App& app) {
 void announcement_bubble(App& app) {
     Core& core = core_state(app);
     const WallTime now = app.clock().wall_now();
-    const std::uint64_t idle = app.neighbours.idle_millis ? app.neighbours.idle_millis(app) : 0;
+    const std::uint64_t idle = stage::idle_millis(app);
     std::string label;
     std::string id;
     json::Value payload;
@@ -68,7 +69,7 @@ void announcement_bubble(App& app) {
         auto state = core.lock_state();
         if (!state->settings.announcements || state->manual_hidden || state->auto_hidden) return;
         if (state->overlays.overlays.empty() || idle > 60'000) return;
-        if (app.neighbours.fullscreen_app_reported && app.neighbours.fullscreen_app_reported(app, *state)) return;
+        if (stage::fullscreen_app_reported(app, *state)) return;
         if (reason_active(state->auto_hide, AutoHideReason::meeting) ||
             reason_active(state->auto_hide, AutoHideReason::projecting)) {
             return;
@@ -80,8 +81,8 @@ void announcement_bubble(App& app) {
         });
         if (candidate == active.end()) return;
         const auto presenter = pick_presenting_overlay(state->overlays.overlays, stage::is_decor_slug);
-        if (!presenter || !app.neighbours.presenting_stage) return;
-        auto stage = app.neighbours.presenting_stage(app, *state, presenter->display_id, presenter->always_on_top);
+        if (!presenter) return;
+        auto stage = stage::presenting_stage(app, presenter->display_id, presenter->always_on_top);
         if (!stage) return;
         label = std::move(*stage);
         id = candidate->id;

@@ -138,7 +138,7 @@ Answer set_hidden(App& app, const Arguments& args, const platform::Invocation&) 
 Answer stage_drag_state(App& app, const Arguments& args, const platform::Invocation& invocation) {
     auto dragging = args.required<bool>("dragging");
     if (!dragging) return std::move(dragging).take_error();
-    app.neighbours.stage_drag_state(app, invocation.window_label, *dragging);
+    if (app.neighbours.stage_drag_state) app.neighbours.stage_drag_state(app, invocation.window_label, *dragging);
     return kNull;
 }
 

@@ -100,7 +100,7 @@ Running setup_app(App& app, const SetupFacts& facts) {
     menus::install_menu_actions(app);
     if (facts.awareness) {
         running.stage_host = stage::install_stage_host(app, *facts.awareness);
-        connect_reminders(app, running.stage_host, facts.awareness->idle);
+        connect_reminders(running.stage_host);
         birthdays::connect_birthdays(running.stage_host);
         running.stage_host->jobs.flush_analytics = analytics::flush_analytics;
         running.stage_host->jobs.refresh_flags = features::refresh_flags;

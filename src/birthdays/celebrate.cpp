@@ -7,6 +7,7 @@
 #include "base/uuid.h"
 #include "birthdays/birthdays.h"
 #include "core/hub.h"
+#include "stage/host_queries.h"
 
 namespace tumbleby::birthdays {
 
@@ -44,12 +45,6 @@ bool leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 4
 bool plausible_age(std::int64_t age) { return age >= 1 && age <= kOldestAge; }
 
 // Without the stage windows' own index: the display's place in the display list.
-std::string listed_top_label(const CoreState& state, const std::string& display_id) {
-    size_t index = 0;
-    while (index < state.displays.size() && state.displays[index].id != display_id) ++index;
-    return "stage-" + std::to_string(index) + "-top";
-}
-
 bool characters_hidden(const CoreState& state) { return state.manual_hidden || state.auto_hidden; }
 
 }  // namespace
@@ -122,10 +117,9 @@ Status run_birthday_celebration(App& app, bool replay, std::optional<std::int32_
         const std::optional<std::int32_t> shown_age = celebration_age(age, birthday, today.year);
         const std::optional<std::string> primary = primary_display(state->displays);
         const std::vector<StageName> stages =
-            sorted_stages(app.neighbours.stage_windows ? app.neighbours.stage_windows(app) : std::vector<StageName>{});
+            sorted_stages(stage::stage_windows(app));
         const auto own_label = [&](const std::string& display_id) {
-            if (app.neighbours.stage_label) return app.neighbours.stage_label(app, display_id, "top");
-            return listed_top_label(*state, display_id);
+            return app.neighbours.stage_label ? app.neighbours.stage_label(app, display_id, "top") : std::string();
         };
         const std::optional<HostChoice> choice = choose_host(stages, primary, own_label);
         if (!choice) return make_error("no display");
@@ -179,7 +173,7 @@ std::string birthday_status(App& app) {
     auto state = core_state(app).lock_state();
     status.is_today = is_birthday_today(state->settings.birthday, local);
     status.celebrated_today = state->birthday.celebrated_on == status.today;
-    status.playing = state->celebration.ends_at.has_value();
+    status.playing = state->celebration.running();
     return json::write_compact(status);
 }
 
@@ -216,11 +210,11 @@ void celebrate_own_birthday(App& app, const std::function<bool()>& fullscreen_no
     const std::string today = format_day(local);
     {
         auto state = core.lock_state();
-        if (state->birthday.celebrated_on == today || state->celebration.ends_at) return;
+        if (state->birthday.celebrated_on == today || state->celebration.running()) return;
         if (!is_birthday_today(state->settings.birthday, local) || characters_hidden(*state)) return;
-        if (app.neighbours.fullscreen_app_reported && app.neighbours.fullscreen_app_reported(app, *state)) return;
+        if (stage::fullscreen_app_reported(app, *state)) return;
     }
-    const std::uint64_t idle = app.neighbours.idle_millis ? app.neighbours.idle_millis(app) : 0;
+    const std::uint64_t idle = stage::idle_millis(app);
     if (idle >= 120'000 || (fullscreen_now && fullscreen_now())) return;
     core.lock_state()->birthday.celebrated_on = today;
     core.request_save(store::StoreKey::birthday);

@@ -19,6 +19,8 @@ struct BirthdayCelebration {
     std::optional<json::Value> payload;      // {id, name, age, replay}
     std::set<std::string> pending;           // stages that get the payload when their page asks
     std::set<std::string> listening;         // stages whose page asked since it last loaded
+
+    bool running() const { return ends_at.has_value(); }
 };
 
 }  // namespace tumbleby

@@ -57,50 +57,53 @@ struct Desktop {
 // The facilities of a platform and its desktop services (a fake one, in tests).
 Desktop desktop_of(platform::Platform& platform, platform::DesktopServices& services);
 
-// One stage window as the birthday celebration addresses it.
+// One stage window as the other areas address it.
 struct StageName {
     std::string label;
     std::string display_id;
     std::string layer;
 };
 
-// Work of other areas of the program that the shell calls at fixed points. Each starts as the
-// shell's own minimal version (see neighbours.cpp) and is replaced when its area provides it.
+// Work that the shell, and areas below the one that does it, call at fixed points. The area that
+// owns each installs it at set-up; where it was not installed (a test without that area) the
+// caller goes on without it. Only the start-up rule is the shell's own (neighbours.cpp).
 struct Neighbours {
+    // The stage host's (stage/host.cpp): the change hub's steps, reconciling the stage windows and
+    // sending every stage its payload, and automatic hiding after a settings change.
     std::function<void(App&)> sync_stages;
     std::function<void(App&)> push_stage_update;
-    std::function<void(App&)> refresh_tray;
     std::function<void(App&, bool force)> apply_autohide;
-    std::function<void(App&, const std::string& id)> handle_menu_action;
+    // The tray menu's (menus/tray_menu.cpp).
+    std::function<void(App&)> refresh_tray;
     std::function<Result<platform::Menu>(App&)> build_tray_menu;
+    // The menu actions' (menus/menu_actions.cpp; birthdays/wiring.cpp adds the birthday items).
+    std::function<void(App&, const std::string& id)> handle_menu_action;
+    // The shell's own: whether the library window opens once the first reconciliation ran.
     std::function<void(App&, bool opened_by_link, bool autostarted)> startup_task;
-    // Desktop readings and stage windows that the reminders use; the caller of the last three
-    // holds the state lock. presenting_stage: the label of the existing stage window of that
-    // display and layer, none without one.
+    // The stage host's readings of the desktop and its stage windows; the other areas ask them
+    // through stage/host_queries.h. The caller of fullscreen_app_reported holds the state lock,
+    // that of stage_windows may.
     std::function<std::uint64_t(App&)> idle_millis;
     std::function<bool(App&, const CoreState&)> fullscreen_app_reported;
-    std::function<std::optional<std::string>(App&, const CoreState&, const std::string& display_id, bool top)>
-        presenting_stage;
-    // One analytics upload attempt, abandoned when `limit` passes first (the exit's upload).
-    std::function<void(App&, std::chrono::milliseconds limit)> upload_analytics;
-    // The announcements fetch of the start-up network task.
-    std::function<void(App&)> fetch_announcements;
-    // Whether a birthday celebration runs now; the caller holds the state lock.
-    std::function<bool(App&, const CoreState&)> celebration_running;
-    // The user accepted the birthday prompt of the friend with this id.
-    std::function<void(App&, const std::string& friend_id)> wish_friend;
-    // The stage windows that exist, and the label of a display's stage on a layer (it may hand
-    // out a new stage index); the caller may hold the state lock.
     std::function<std::vector<StageName>(App&)> stage_windows;
-    // The stage side that the character operations and the stage commands reach.
+    // The analytics area's (analytics/startup_network.cpp): one upload attempt, abandoned when
+    // `limit` passes first (the exit's upload).
+    std::function<void(App&, std::chrono::milliseconds limit)> upload_analytics;
+    // The announcements area's: the fetch of the start-up network task.
+    std::function<void(App&)> fetch_announcements;
+    // The social area's (pals/wiring.cpp): the user accepted the birthday prompt of the friend
+    // with this id.
+    std::function<void(App&, const std::string& friend_id)> wish_friend;
+    // The stage host's side of the character operations and the stage commands: the pointer,
+    // the display list, a display's stage label on a layer (it may hand out a new stage index),
+    // a page's start and hit rects, a drag's start or end (the one place that sets `dragging`),
+    // and "Show for now".
     std::function<std::optional<Point>(App&)> read_cursor;
     std::function<void(App&, CoreState&)> refresh_displays;
     std::function<std::string(App&, const std::string& display_id, std::string_view layer)> stage_label;
     std::function<Result<std::string>(App&, std::string_view label)> stage_ready;
     std::function<void(App&, std::string_view label, std::vector<HitRect> rects)> stage_set_hit_rects;
-    // A drag's start or end as a stage page reports it: the one place that sets `dragging`.
     std::function<void(App&, std::string_view label, bool dragging)> stage_drag_state;
-    // "Show for now" where the automatic hiding is decided.
     std::function<void(App&)> show_for_now;
 };
 

@@ -1,7 +1,7 @@
 // The one shared state of the running program: `Core` with its `CoreState`, the locks that
 // guard them and the four flags the fast loops read without locking.
 //
-// Lock order, where locks nest: stage_sync, then state, then stage_table. The analytics
+// Lock order, where locks nest: stage_sync, then state. The analytics
 // queue, the social state, the save-request sender and the cursor-thread slot are leaf locks:
 // while one of them is held no other lock of Core is taken. The state lock is held only while
 // state is read or changed: events are emitted and saves requested after it is released.
@@ -104,9 +104,6 @@ struct CoreState {
     bool compositor_missing = false;
 };
 
-// One stage window's bookkeeping, filled in by the stage windows' own code.
-struct StageRuntime {};
-
 // What analytics keeps between uploads; only the events are stored.
 struct AnalyticsQueue {
     std::vector<json::Value> events;  // oldest first, at most kAnalyticsQueueLimit
@@ -145,7 +142,6 @@ public:
     // Never held together with the state lock.
     Guarded<PalsState> lock_pals_state() { return {pals_mutex, pals}; }
     std::unique_lock<std::mutex> lock_stage_sync() { return std::unique_lock(stage_sync_mutex); }
-    Guarded<std::map<std::string, StageRuntime>> lock_stage_table() { return {stage_table_mutex, stage_table}; }
 
     // Posts the key to the save worker; never waits.
     void request_save(store::StoreKey key);
@@ -173,8 +169,6 @@ private:
     std::mutex stage_sync_mutex;
     std::mutex state_mutex;
     CoreState state;
-    std::mutex stage_table_mutex;
-    std::map<std::string, StageRuntime> stage_table;
     std::mutex analytics_mutex;
     AnalyticsQueue analytics;
     std::mutex pals_mutex;

@@ -108,13 +108,7 @@ void set_hidden_body(App& app, bool hidden) {
 }
 
 void show_for_now(App& app) {
-    if (app.neighbours.show_for_now) return app.neighbours.show_for_now(app);
-    {
-        auto state = core_state(app).lock_state();
-        state->manual_hidden = false;
-        state->auto_hide.overridden = state->auto_hide.active;
-    }
-    if (app.neighbours.apply_autohide) app.neighbours.apply_autohide(app, true);
+    if (app.neighbours.show_for_now) app.neighbours.show_for_now(app);
 }
 
 }  // namespace tumbleby

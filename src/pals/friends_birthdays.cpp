@@ -15,6 +15,7 @@
 #include "pals/session.h"
 #include "reminders/present.h"
 #include "stage/stage_table.h"
+#include "stage/host_queries.h"
 
 namespace tumbleby::pals {
 
@@ -210,10 +211,10 @@ void friend_birthdays_step(App& app) {
         auto state = core.lock_state();
         const FriendBirthdayState& friends = state->friend_birthdays;
         if (friends.friends.empty() || friends.friends_day != today || !same_user(friends.friends_user, user_id)) return;
-        if (app.neighbours.celebration_running && app.neighbours.celebration_running(app, *state)) return;
+        if (state->celebration.running()) return;
         if (!at_least(friends.last_prompt, now, kPromptGap)) return;
         if (state->manual_hidden || state->auto_hidden) return;
-        if (app.neighbours.fullscreen_app_reported && app.neighbours.fullscreen_app_reported(app, *state)) return;
+        if (stage::fullscreen_app_reported(app, *state)) return;
         const auto& reminded = state->birthday.reminded;
         const auto next = std::ranges::find_if(friends.friends, [&](const FriendBirthday& f) {
             return std::ranges::find(reminded, f.id) == reminded.end();
@@ -221,7 +222,7 @@ void friend_birthdays_step(App& app) {
         if (next == friends.friends.end()) return;
         const auto presenter = pick_presenting_overlay(state->overlays.overlays, stage::is_decor_slug);
         if (!presenter) return;
-        label = app.neighbours.presenting_stage(app, *state, presenter->display_id, presenter->always_on_top);
+        label = stage::presenting_stage(app, presenter->display_id, presenter->always_on_top);
         if (!label) return;
         const bool turkish = state->settings.locale != "en";
         const std::string text = birthday_prompt_text(next->name, turkish);
@@ -243,7 +244,7 @@ void friend_birthdays_step(App& app) {
         state->birthday.reminded.push_back(friend_id);
         state->friend_birthdays.last_prompt = now;
     }
-    const std::uint64_t idle = app.neighbours.idle_millis ? app.neighbours.idle_millis(app) : 0;
+    const std::uint64_t idle = stage::idle_millis(app);
     if (idle > kAwayMs) {
         // Take back this friend's entry, wherever it is now: a wish from the library may have
         // been recorded after it meanwhile.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "stage/stage_table.h"
+#include "stage/host_queries.h"
 #include "core/analytics.h"
 #include "core/library_window.h"
 #include "net/endpoints.h"
@@ -217,9 +218,8 @@ int apply_duel(App& app, const json::Value& duel) {
     }
     const bool incoming_invite = text_member(duel, "status") == "invited" && duel.contains("inviter") &&
                                  duel["inviter"].is_boolean() && !duel["inviter"].get<bool>();
-    const std::uint64_t idle = app.neighbours.idle_millis ? app.neighbours.idle_millis(app) : 0;
-    const std::vector<StageName> stages =
-        app.neighbours.stage_windows ? app.neighbours.stage_windows(app) : std::vector<StageName>{};
+    const std::uint64_t idle = stage::idle_millis(app);
+    const std::vector<StageName> stages = stage::stage_windows(app);
     const auto stage_exists = [&](const std::string& label) {
         return std::ranges::any_of(stages, [&](const StageName& stage) { return stage.label == label; });
     };
@@ -234,7 +234,7 @@ int apply_duel(App& app, const json::Value& duel) {
         } else if (!keep) {
             presenter.reset();
             if (auto chosen = pick_presenting_overlay(state->overlays.overlays, stage::is_decor_slug)) {
-                if (auto label = app.neighbours.presenting_stage(app, *state, chosen->display_id, chosen->always_on_top)) {
+                if (auto label = stage::presenting_stage(app, chosen->display_id, chosen->always_on_top)) {
                     presenter = DuelPresenter{*label, chosen->id};
                 }
             }

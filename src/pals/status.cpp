@@ -2,6 +2,7 @@
 
 #include "base/json/value.h"
 #include "core/library_window.h"
+#include "stage/host_queries.h"
 
 namespace tumbleby::pals {
 
@@ -29,8 +30,7 @@ std::string pals_status(App& app) {
 }
 
 void emit_to_stages(App& app, std::string_view event, const std::string& payload) {
-    if (!app.neighbours.stage_windows) return;
-    for (const auto& stage : app.neighbours.stage_windows(app)) app.emit(stage.label, event, payload);
+    for (const auto& window : stage::stage_windows(app)) app.emit(window.label, event, payload);
 }
 
 }  // namespace tumbleby::pals

@@ -9,6 +9,7 @@
 #include "pals/status.h"
 #include "reminders/present.h"
 #include "stage/stage_table.h"
+#include "stage/host_queries.h"
 
 namespace tumbleby::pals {
 
@@ -126,7 +127,7 @@ bool user_busy_or_away(const CoreState& state, const Presence& presence) {
 
 bool user_busy_or_away(App& app, const CoreState& state, std::uint64_t idle_ms) {
     Presence presence{.idle_ms = idle_ms};
-    if (app.neighbours.fullscreen_app_reported) presence.fullscreen_reported = app.neighbours.fullscreen_app_reported(app, state);
+    presence.fullscreen_reported = stage::fullscreen_app_reported(app, state);
     return user_busy_or_away(state, presence);
 }
 
@@ -147,7 +148,7 @@ void handle_pal_visit(App& app) {
             take_queued(core, oldest->seq);
             continue;
         }
-        const std::uint64_t idle = app.neighbours.idle_millis ? app.neighbours.idle_millis(app) : 0;
+        const std::uint64_t idle = stage::idle_millis(app);
         std::optional<OverlayInstance> presenter;
         std::optional<std::string> label;
         bool sound = false;
@@ -156,7 +157,7 @@ void handle_pal_visit(App& app) {
             if (user_busy_or_away(app, *state, idle)) return;
             presenter = pick_presenting_overlay(state->overlays.overlays, stage::is_decor_slug);
             if (presenter) {
-                label = app.neighbours.presenting_stage(app, *state, presenter->display_id, presenter->always_on_top);
+                label = stage::presenting_stage(app, presenter->display_id, presenter->always_on_top);
                 if (!label) return;
                 sound = state->settings.pals_sound;
             }

@@ -10,6 +10,7 @@
 #include "core/hub.h"
 #include "reminders/schedule.h"
 #include "stage/stage_table.h"
+#include "stage/host_queries.h"
 
 namespace tumbleby {
 
@@ -167,7 +168,7 @@ Result<Channel> show_reminder(App& app, const ReminderItem& item, std::optional<
             presenter = choose_reminder_presenter(state->overlays.overlays, stage::is_decor_slug);
         }
         if (presenter != nullptr) {
-            label = app.neighbours.presenting_stage(app, *state, presenter->display_id, presenter->always_on_top);
+            label = stage::presenting_stage(app, presenter->display_id, presenter->always_on_top);
         }
         if (label) {
             std::string text = item.text;

@@ -9,6 +9,7 @@
 #include "core/hub.h"
 #include "reminders/present.h"
 #include "reminders/schedule.h"
+#include "stage/host_queries.h"
 
 namespace tumbleby {
 
@@ -34,7 +35,7 @@ bool has_reason(const AutoHideState& state, AutoHideReason reason) {
 
 // A fullscreen application, or a meeting or projecting reason whose hide setting is on.
 bool busy_on_screen(App& app, const CoreState& state) {
-    return app.neighbours.fullscreen_app_reported(app, state) || has_reason(state.auto_hide, AutoHideReason::meeting) ||
+    return stage::fullscreen_app_reported(app, state) || has_reason(state.auto_hide, AutoHideReason::meeting) ||
            has_reason(state.auto_hide, AutoHideReason::projecting);
 }
 
@@ -60,7 +61,7 @@ void break_half(App& app) {
         auto state = core_state(app).lock_state();
         const BreakBuddy settings = state->settings.break_buddy;
         if (!settings.enabled) return;
-        const std::uint64_t idle = app.neighbours.idle_millis(app);
+        const std::uint64_t idle = stage::idle_millis(app);
         BreakState& clocks = state->reminder_runtime.break_state;
         if (idle > kResetIdleMs) {
             clocks.active_ms.clear();

@@ -665,11 +665,6 @@ void StageHost::show_for_now() {
     apply_autohide(true);
 }
 
-void StageHost::set_hidden_body(bool hidden) {
-    core_state(app).lock_state()->manual_hidden = hidden;
-    sync_all(app, false);
-}
-
 // ---- reading
 
 StageRuntimeTable StageHost::runtime_copy() {
@@ -712,6 +707,17 @@ std::shared_ptr<StageHost> install_stage_host(App& app, platform::Awareness desk
             for (auto& [label, stage] : h->stages_copy()) names.push_back({label, stage.display_id, stage.layer});
         }
         return names;
+    };
+    app.neighbours.idle_millis = [idle = desktop.idle](App&) -> std::uint64_t {
+        if (idle == nullptr) return 0;
+        const auto since = idle->since_last_input().count();
+        return since < 0 ? 0 : static_cast<std::uint64_t>(since);
+    };
+    app.neighbours.fullscreen_app_reported = [weak](App&, const CoreState&) {
+        auto h = weak.lock();
+        if (!h) return false;
+        const auto env = h->last_env();
+        return env && env->fullscreen_app;
     };
     app.neighbours.read_cursor = [weak](App&) -> std::optional<Point> {
         if (auto h = weak.lock()) return h->read_cursor();

@@ -64,7 +64,6 @@ public:
     void apply_autohide(bool force);
     void detect_meeting_and_mirroring();
     void show_for_now();
-    void set_hidden_body(bool hidden);
 
     // What the stage pages report (through the stage commands).
     void stage_ready(std::string_view label);
