@@ -128,10 +128,8 @@ void maybe_start_tips(App& app, const std::string& id) {
 
 bool supports_behaviors(const OverlaySource& source) {
     if (stage::is_decor_slug(source)) return true;
-    const json::Value& character = source.character;
-    if (!character.is_object()) return false;
-    auto behaviors = character.find("behaviors");
-    if (behaviors == character.end() || !behaviors->is_array()) return false;
+    const json::Value* behaviors = stage::behaviors_of(source);
+    if (behaviors == nullptr) return false;
     return std::ranges::any_of(*behaviors, [](const json::Value& entry) {
         if (!entry.is_object()) return true;
         auto enabled = entry.find("enabled");

@@ -22,10 +22,8 @@ constexpr DecorEntry kDecorKinds[] = {
 };
 
 bool walks(const OverlaySource& source) {
-    const json::Value& character = source.character;
-    if (!character.is_object()) return false;
-    auto behaviors = character.find("behaviors");
-    if (behaviors == character.end() || !behaviors->is_array()) return false;
+    const json::Value* behaviors = behaviors_of(source);
+    if (behaviors == nullptr) return false;
     return std::ranges::any_of(*behaviors, [](const json::Value& behavior) {
         if (!behavior.is_object()) return false;
         auto type = behavior.find("type");
@@ -35,6 +33,14 @@ bool walks(const OverlaySource& source) {
 }
 
 }  // namespace
+
+const json::Value* behaviors_of(const OverlaySource& source) {
+    const json::Value& character = source.character;
+    if (!character.is_object()) return nullptr;
+    auto behaviors = character.find("behaviors");
+    if (behaviors == character.end() || !behaviors->is_array()) return nullptr;
+    return &*behaviors;
+}
 
 std::string_view layer_of(const OverlayInstance& overlay) { return overlay.always_on_top ? kTopLayer : kNormalLayer; }
 

@@ -26,6 +26,9 @@ inline constexpr std::string_view kTopLayer = "top";
 // The layer a character belongs to.
 std::string_view layer_of(const OverlayInstance& overlay);
 
+// The character's list of behaviour entries; none when it has no such list.
+const json::Value* behaviors_of(const OverlaySource& source);
+
 // One of the nine built-in decorations.
 bool is_decor_slug(const OverlaySource& source);
 // The decor kind of a slug ("tree", "lantern", ...), or empty.

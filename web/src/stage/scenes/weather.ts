@@ -39,6 +39,7 @@ import {
   type LineGroup,
   type SeasonLook,
   type Visitor,
+  type WantedDrift,
 } from './weather_looks';
 import { WEATHER_CSS } from './weather_styles';
 
@@ -48,13 +49,8 @@ const MAX_FIGURES = 3;
 const BUTTON_HIDE_MS = 6000;
 const TRAIL_GAP_MS = 90;
 
-interface Drift {
-  key: string;
-  win: string;
-  x: number;
-  y: number;
-  w: number;
-  max: number;
+/** A drift on the stage: where it is wanted, how deep it has grown and what draws it. */
+interface Drift extends WantedDrift {
   depth: number;
   element: HTMLElement;
   svg: SVGSVGElement | null;
