@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "menus/menu_actions.h"
+#include "platform/fake/awareness.h"
+#include "stage/host.h"
 #include "support/fake_app.h"
 
 namespace tumbleby::menus {
@@ -43,7 +45,12 @@ Countdown board() {
     return countdown;
 }
 
-struct MenuActionsTest : ::testing::Test, test_support::FakeApp {
+// The desktop the stage host watches; a base before the app, so that it outlives the host.
+struct WatchedDesktop {
+    platform::fake::FakeDesktop desktop;
+};
+
+struct MenuActionsTest : ::testing::Test, WatchedDesktop, test_support::FakeApp {
     MenuActionsTest() : FakeApp(WallTime{kSummerDay}) {}
 
     std::vector<std::string> trays_refreshed;
@@ -51,12 +58,10 @@ struct MenuActionsTest : ::testing::Test, test_support::FakeApp {
 
     void SetUp() override {
         install_menu_actions(*app);
-        app->neighbours.stage_label = [](App&, const std::string& display, std::string_view layer) {
-            return "stage-" + display.substr(display.find('-') + 1) + "-" + std::string(layer);
-        };
+        stage::install_stage_host(*app, desktop.awareness());
         app->neighbours.refresh_tray = [this](App&) { trays_refreshed.push_back("refresh"); };
         app->neighbours.sync_stages = [this](App&) { ++syncs; };
-        for (const char* label : {"stage-7-top", "stage-7-normal"}) {
+        for (const char* label : {"stage-0-top", "stage-0-normal"}) {
             platform::WindowSpec spec;
             spec.label = label;
             ASSERT_TRUE(platform.windows().create(spec));
@@ -176,11 +181,11 @@ TEST_F(MenuActionsTest, EventsGoToTheCharactersStage) {
     click("ov|a|pet");
     click("ov|a|stick|now");
     EXPECT_THAT(events(), testing::ElementsAre(
-                              R"(stage-7-top tumbleby://pet-action {"action":"feed","overlayId":"a"})",
-                              R"(stage-7-normal tumbleby://pet-action {"action":"duel","overlayId":"b"})",
-                              R"(stage-7-normal tumbleby://custom-size {"overlayId":"b"})",
-                              R"(stage-7-top tumbleby://stick-fight {"overlayId":"a"})",
-                              R"(stage-7-top tumbleby://weather-clean {"overlayId":"b"})"));
+                              R"(stage-0-top tumbleby://pet-action {"action":"feed","overlayId":"a"})",
+                              R"(stage-0-normal tumbleby://pet-action {"action":"duel","overlayId":"b"})",
+                              R"(stage-0-normal tumbleby://custom-size {"overlayId":"b"})",
+                              R"(stage-0-top tumbleby://stick-fight {"overlayId":"a"})",
+                              R"(stage-0-top tumbleby://weather-clean {"overlayId":"b"})"));
 }
 
 TEST_F(MenuActionsTest, WhileHiddenOnlyTheGamesAndCleaningWait) {
@@ -194,7 +199,7 @@ TEST_F(MenuActionsTest, WhileHiddenOnlyTheGamesAndCleaningWait) {
         click("ov|a|stick");
         click("ov|a|clean");
         click("ov|a|pet|feed");
-        EXPECT_THAT(events(), testing::ElementsAre(R"(stage-7-top tumbleby://pet-action {"action":"feed","overlayId":"a"})"))
+        EXPECT_THAT(events(), testing::ElementsAre(R"(stage-0-top tumbleby://pet-action {"action":"feed","overlayId":"a"})"))
             << way;
     }
 }

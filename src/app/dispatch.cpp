@@ -26,6 +26,7 @@
 #include "reminders/commands.h"
 #include "ops/operations.h"
 #include "stage/geometry.h"
+#include "stage/host.h"
 #include "types/overlay_args.h"
 #include "types/reminders.h"
 #include "types/stored_records.h"
@@ -138,7 +139,7 @@ Answer set_hidden(App& app, const Arguments& args, const platform::Invocation&) 
 Answer stage_drag_state(App& app, const Arguments& args, const platform::Invocation& invocation) {
     auto dragging = args.required<bool>("dragging");
     if (!dragging) return std::move(dragging).take_error();
-    if (app.neighbours.stage_drag_state) app.neighbours.stage_drag_state(app, invocation.window_label, *dragging);
+    if (app.stage_host) app.stage_host->set_drag_state(invocation.window_label, *dragging);
     return kNull;
 }
 
@@ -216,18 +217,14 @@ Answer set_all_paused(App& app, const Arguments& args, const platform::Invocatio
 }
 
 Answer stage_ready(App& app, const Arguments&, const platform::Invocation& invocation) {
-    if (!app.neighbours.stage_ready) return make_error("unknown stage");
-    return app.neighbours.stage_ready(app, invocation.window_label);
+    if (!app.stage_host) return make_error("unknown stage");
+    return app.stage_host->stage_info(invocation.window_label);
 }
 
 Answer stage_set_hit_rects(App& app, const Arguments& args, const platform::Invocation& invocation) {
     auto rects = args.required<std::vector<HitRect>>("rects");
     if (!rects) return std::move(rects).take_error();
-    if (app.neighbours.stage_set_hit_rects) {
-        app.neighbours.stage_set_hit_rects(app, invocation.window_label, std::move(rects).value());
-    } else {
-        core_state(app).wake_cursor_loop();
-    }
+    if (app.stage_host) app.stage_host->receive_hit_rects(invocation.window_label, std::move(rects).value());
     return kNull;
 }
 

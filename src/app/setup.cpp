@@ -60,7 +60,7 @@ void build_tray(App& app) {
         log("tray: {}", "no tray host on this desktop");
         return;
     }
-    auto menu = app.neighbours.build_tray_menu(app);
+    auto menu = menus::build_tray_menu(app);
     if (!menu) {
         log("tray: {}", menu.error());
         return;

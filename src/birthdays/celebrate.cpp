@@ -7,6 +7,7 @@
 #include "base/uuid.h"
 #include "birthdays/birthdays.h"
 #include "core/hub.h"
+#include "stage/host.h"
 #include "stage/host_queries.h"
 
 namespace tumbleby::birthdays {
@@ -119,7 +120,7 @@ Status run_birthday_celebration(App& app, bool replay, std::optional<std::int32_
         const std::vector<StageName> stages =
             sorted_stages(stage::stage_windows(app));
         const auto own_label = [&](const std::string& display_id) {
-            return app.neighbours.stage_label ? app.neighbours.stage_label(app, display_id, "top") : std::string();
+            return app.stage_host ? app.stage_host->stage_label(display_id, stage::kTopLayer) : std::string();
         };
         const std::optional<HostChoice> choice = choose_host(stages, primary, own_label);
         if (!choice) return make_error("no display");

@@ -31,6 +31,9 @@ namespace tumbleby {
 
 class App;
 
+namespace stage {
+class StageHost;
+}
 namespace updater {
 class Updates;
 }
@@ -64,25 +67,25 @@ struct StageName {
     std::string layer;
 };
 
-// Work that the shell, and areas below the one that does it, call at fixed points. The area that
-// owns each installs it at set-up; where it was not installed (a test without that area) the
-// caller goes on without it. Only the start-up rule is the shell's own (neighbours.cpp).
+// Work that the shell's core, or an area below the one that does it, calls at fixed points (areas
+// above the stage windows call the stage host itself, App::stage_host). The area that owns each
+// installs it at set-up; where it was not installed (a test without that area) the caller goes
+// on without it. Only the start-up rule is the shell's own (neighbours.cpp).
 struct Neighbours {
     // The stage host's (stage/host.cpp): the change hub's steps, reconciling the stage windows and
     // sending every stage its payload, and automatic hiding after a settings change.
     std::function<void(App&)> sync_stages;
     std::function<void(App&)> push_stage_update;
     std::function<void(App&, bool force)> apply_autohide;
-    // The tray menu's (menus/tray_menu.cpp).
+    // The tray menu's (menus/tray_menu.cpp): the menu and tooltip rebuilt from the state.
     std::function<void(App&)> refresh_tray;
-    std::function<Result<platform::Menu>(App&)> build_tray_menu;
     // The menu actions' (menus/menu_actions.cpp; birthdays/wiring.cpp adds the birthday items).
     std::function<void(App&, const std::string& id)> handle_menu_action;
     // The shell's own: whether the library window opens once the first reconciliation ran.
     std::function<void(App&, bool opened_by_link, bool autostarted)> startup_task;
-    // The stage host's readings of the desktop and its stage windows; the other areas ask them
-    // through stage/host_queries.h. The caller of fullscreen_app_reported holds the state lock,
-    // that of stage_windows may.
+    // The stage host's readings of the desktop and its stage windows, asked through
+    // stage/host_queries.h; the tests of the reminders and the social features hand in their own.
+    // The caller of fullscreen_app_reported holds the state lock, that of stage_windows may.
     std::function<std::uint64_t(App&)> idle_millis;
     std::function<bool(App&, const CoreState&)> fullscreen_app_reported;
     std::function<std::vector<StageName>(App&)> stage_windows;
@@ -94,16 +97,7 @@ struct Neighbours {
     // The social area's (pals/wiring.cpp): the user accepted the birthday prompt of the friend
     // with this id.
     std::function<void(App&, const std::string& friend_id)> wish_friend;
-    // The stage host's side of the character operations and the stage commands: the pointer,
-    // the display list, a display's stage label on a layer (it may hand out a new stage index),
-    // a page's start and hit rects, a drag's start or end (the one place that sets `dragging`),
-    // and "Show for now".
-    std::function<std::optional<Point>(App&)> read_cursor;
-    std::function<void(App&, CoreState&)> refresh_displays;
-    std::function<std::string(App&, const std::string& display_id, std::string_view layer)> stage_label;
-    std::function<Result<std::string>(App&, std::string_view label)> stage_ready;
-    std::function<void(App&, std::string_view label, std::vector<HitRect> rects)> stage_set_hit_rects;
-    std::function<void(App&, std::string_view label, bool dragging)> stage_drag_state;
+    // The stage host's "Show for now", for the shortcut.
     std::function<void(App&)> show_for_now;
 };
 
@@ -183,6 +177,9 @@ public:
     // The updater with its pending update, set before set-up where the program can update
     // itself; none in the harness and most tests, where every check fails.
     std::shared_ptr<updater::Updates> updates;
+    // The stage windows' host, made by set-up where the desktop can be watched; the areas above
+    // the stage windows call it directly. None in the harness without a desktop and most tests.
+    std::shared_ptr<stage::StageHost> stage_host;
     // The wallpaper scenes' lock and bookkeeping, made by set-up (wallpaper/scenes.h).
     std::shared_ptr<wallpaper::Wallpapers> wallpapers;
 

@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "ops/operations.h"
 #include "stage/geometry.h"
+#include "stage/host.h"
 #include "stage/stage_table.h"
 #include "stage/weather.h"
 
@@ -126,9 +127,9 @@ void send_to_stage(App& app, const std::string& id, std::string_view event, Wind
         auto state = core_state(app).lock_state();
         if (only_shown && (state->manual_hidden || state->auto_hidden)) return;
         const OverlayInstance* overlay = stage::find_overlay(state->overlays.overlays, id);
-        if (overlay == nullptr || !app.neighbours.stage_label) return;
+        if (overlay == nullptr || !app.stage_host) return;
         const std::string_view layer = window == Window::own ? stage::layer_of(*overlay) : stage::kTopLayer;
-        label = app.neighbours.stage_label(app, overlay->display_id, layer);
+        label = app.stage_host->stage_label(overlay->display_id, layer);
     }
     if (label.empty()) return;
     payload["overlayId"] = id;

@@ -160,7 +160,6 @@ void refresh_tray(App& app) {
 }
 
 void install_tray_menu(App& app) {
-    app.neighbours.build_tray_menu = build_tray_menu;
     app.neighbours.refresh_tray = refresh_tray;
 }
 

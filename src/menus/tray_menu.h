@@ -20,7 +20,7 @@ void refresh_tray(App& app);
 // manager it says that the characters wait for one.
 std::string tray_tooltip(const AutoHideState& state, bool english, bool compositor_missing = false);
 
-// Hands the tray menu and its refresh to the shell.
+// Hands the tray menu's refresh to the shell.
 void install_tray_menu(App& app);
 
 }  // namespace tumbleby::menus

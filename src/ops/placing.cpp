@@ -7,6 +7,7 @@
 #include "core/hub.h"
 #include "ops/operations.h"
 #include "stage/geometry.h"
+#include "stage/host.h"
 #include "stage/stage_table.h"
 
 namespace tumbleby::ops {
@@ -142,9 +143,9 @@ Result<OverlayInstance> add_overlay_body(App& app, const AddOverlayInput& input)
     OverlayInstance placed;
     {
         auto state = core.lock_state();
-        if (state->displays.empty() && app.neighbours.refresh_displays) app.neighbours.refresh_displays(app, *state);
+        if (state->displays.empty() && app.stage_host) app.stage_host->refresh_displays(*state);
         std::optional<Point> cursor;
-        if (app.neighbours.read_cursor) cursor = app.neighbours.read_cursor(app);
+        if (app.stage_host) cursor = app.stage_host->read_cursor();
         const DisplayInfo* display = choose_display(state->displays, input.display_id, cursor);
         if (display == nullptr) return make_error("No display found");
 
@@ -266,7 +267,7 @@ Status stage_transfer_body(App& app, const std::string& id) {
     {
         auto state = core.lock_state();
         std::optional<Point> cursor;
-        if (app.neighbours.read_cursor) cursor = app.neighbours.read_cursor(app);
+        if (app.stage_host) cursor = app.stage_host->read_cursor();
         if (!cursor) return {};
         const DisplayInfo* display = display_under(state->displays, *cursor);
         if (display == nullptr) return {};
@@ -314,9 +315,7 @@ void schedule_tip(App& app, std::string overlay_id, bool english, size_t index) 
             auto state = core_state(app).lock_state();
             const OverlayInstance* overlay = stage::find_overlay(state->overlays.overlays, overlay_id);
             if (overlay == nullptr || state->overlays.mode != "edit") return;
-            if (app.neighbours.stage_label) {
-                label = app.neighbours.stage_label(app, overlay->display_id, stage::layer_of(*overlay));
-            }
+            if (app.stage_host) label = app.stage_host->stage_label(overlay->display_id, stage::layer_of(*overlay));
         }
         const Tip& tip = kTips[index];
         if (!label.empty()) {

@@ -719,33 +719,13 @@ std::shared_ptr<StageHost> install_stage_host(App& app, platform::Awareness desk
         const auto env = h->last_env();
         return env && env->fullscreen_app;
     };
-    app.neighbours.read_cursor = [weak](App&) -> std::optional<Point> {
-        if (auto h = weak.lock()) return h->read_cursor();
-        return std::nullopt;
-    };
-    app.neighbours.refresh_displays = [weak](App&, CoreState& state) {
-        if (auto h = weak.lock()) h->refresh_displays(state);
-    };
-    app.neighbours.stage_label = [weak](App&, const std::string& display_id, std::string_view layer) -> std::string {
-        if (auto h = weak.lock()) return h->stage_label(display_id, layer);
-        return {};
-    };
-    app.neighbours.stage_ready = [weak](App&, std::string_view label) -> Result<std::string> {
-        if (auto h = weak.lock()) return h->stage_info(label);
-        return make_error("unknown stage");
-    };
-    app.neighbours.stage_set_hit_rects = [weak](App&, std::string_view label, std::vector<HitRect> rects) {
-        if (auto h = weak.lock()) h->receive_hit_rects(label, std::move(rects));
-    };
-    app.neighbours.stage_drag_state = [weak](App&, std::string_view label, bool dragging) {
-        if (auto h = weak.lock()) h->set_drag_state(label, dragging);
-    };
     app.neighbours.show_for_now = [weak](App&) {
         if (auto h = weak.lock()) h->show_for_now();
     };
     core_state(app).set_cursor_wake([weak] {
         if (auto h = weak.lock()) h->wake_cursor_loop();
     });
+    app.stage_host = host;
     return host;
 }
 
