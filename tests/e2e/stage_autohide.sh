@@ -8,7 +8,9 @@ xterm_id=$(stage_xterm full 80x24+50+50)
 stage_start "$probe" "$(stage_overlay pet false false)"
 err="$E2E_DIR/probe.err"
 stage=$(stage_xids | head -n1)
-xwininfo -id "$stage" | grep -q 'IsViewable' || { echo "the stage window is not shown"; exit 1; }
+# The window manager maps the window on its own time, after the probe is ready.
+timeout 10 bash -c "until xwininfo -id $stage | grep -q IsViewable; do sleep 0.1; done" \
+  || { echo "the stage window is not shown"; exit 1; }
 
 wmctrl -i -r "$xterm_id" -b add,fullscreen
 wmctrl -i -a "$xterm_id"
