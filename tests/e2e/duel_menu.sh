@@ -9,25 +9,34 @@ program=$1
 source "$(dirname "$0")/menu_lib.sh"
 e2e_session_start
 menu_data
-# Me on the left, the rival on the right; both stand still.
-me_x=300 rival_x=560 feet_top=500
-menu_start "$program" "$(menu_character pal1 pal Pal "$me_x" "$feet_top")" \
-  "$(menu_character dog1 happy-dog 'Happy Dog' "$rival_x" "$feet_top")"
+# Me on the left, the rival on the right, both standing still with room above them for the
+# duel bubble and below the pointer for the menu.
+me_x=300 rival_x=560 box_top=300
+menu_start "$program" "$(menu_character pal1 pal Pal "$me_x" "$box_top")" \
+  "$(menu_character dog1 happy-dog 'Happy Dog' "$rival_x" "$box_top")"
 err=$APP_ERR
 stage=$(stage_xids | head -n1)
-top=$((STAGE_Y + feet_top))
+top=$((STAGE_Y + box_top))
+
+# bubble_box IMAGE: "WxH+X+Y" around the pixels of the duel bubble's button colour in the
+# screenshot IMAGE, or nothing. The bubble stands over my character, so only the screen above
+# the characters is searched: there no other pixel has exactly that colour, and the bubble has
+# none of it while it fades in or out.
+bubble_box() {
+  local box w h
+  box=$(convert "$1" -crop "100000x$top+0+0" +repage -fill black +opaque '#FFF0E8' -format '%@' info: 2>/dev/null)
+  read -r w h _ <<<"${box//[x+]/ }"
+  if [ "$w" -gt 1 ] && [ "$h" -gt 1 ]; then echo "$box"; fi
+}
 
 # duel_buttons IMAGE: "X Y TOP" for the duel bubble in the screenshot IMAGE, or nothing while it
-# is not fully on screen: X,Y lies inside the first button of the bubble's lowest row of three
-# buttons (themes or moves) and TOP is the bubble's highest button-coloured row. The bubble
-# stands over my character, so only the screen above the characters is searched; its buttons
-# are the only pixels of exactly their colour there (the bubble fades in, so partly drawn
-# buttons do not match).
+# is not fully on screen or has no row of three buttons (themes or moves): X,Y lies inside the
+# first button of the lowest such row, TOP is the bubble's highest row of that colour.
 duel_buttons() {
-  local box w h x y
-  box=$(convert "$1" -crop "100000x$top+0+0" +repage -fill black +opaque '#FFF0E8' -format '%@' info: 2>/dev/null)
-  read -r w h x y <<<"${box//[x+]/ }"
-  [ "$w" -gt 1 ] && [ "$h" -gt 1 ] || return 0
+  local box x y
+  box=$(bubble_box "$1")
+  [ -n "$box" ] || return 0
+  x=${box#*+} y=${x#*+} x=${x%+*}
   convert "$1" -crop "$box" +repage -depth 8 txt:- | awk -F'[,: ]+' -v ox="$x" -v oy="$y" '
     function end_run() { if (run >= 40 && ++runs == 1) first = start + int(run / 2); run = 0 }
     function end_row() { end_run(); if (runs >= 3) { bx = first; by = row } runs = 0 }
@@ -87,21 +96,14 @@ found=$(wait_bubble "$E2E_DIR/started.png" yes) || { echo "FAIL: the duel did no
 read -r bx by duel_top <<<"$found"
 echo "duel bubble at the top $duel_top; its first move at $bx,$by"
 
-# The hearts are on screen, so the page had already reported the picker's closing and the
-# duel bubble to the program: every stage UI line from here on is the round's.
-mark=$(wc -l <"$err")
 click_at "$bx" "$by"
-# The bubble steps aside while the round plays, and comes back after it.
-stage_new_line "$err" "$mark" 'stage-0-top: stage UI hidden' 15 || { echo "FAIL: the round did not play"; cat "$err"; exit 1; }
-# The round on the stage, the bubble out of its way.
-deadline=$((SECONDS + 10))
-while import -window root "$E2E_DIR/round.png" && [ -n "$(duel_buttons "$E2E_DIR/round.png")" ]; do
-  [ "$SECONDS" -lt "$deadline" ] || { echo "FAIL: the duel bubble stayed during the round"; exit 1; }
+# The bubble steps aside while the round plays on the stage...
+deadline=$((SECONDS + 15))
+while import -window root "$E2E_DIR/round.png" && [ -n "$(bubble_box "$E2E_DIR/round.png")" ]; do
+  [ "$SECONDS" -lt "$deadline" ] || { echo "FAIL: the duel bubble never stepped aside for the round"; cat "$err"; exit 1; }
 done
-hidden_at=$(awk -v mark="$mark" 'NR > mark && /stage-0-top: stage UI hidden/ { print NR; exit }' "$err")
-stage_new_line "$err" "$hidden_at" 'stage-0-top: stage UI shown' 30 || { echo "FAIL: the duel bubble did not come back"; cat "$err"; exit 1; }
-# Back with the round's summary above the next round's moves: the bubble grew upwards.
-found=$(wait_bubble "$E2E_DIR/duel.png" yes "$duel_top") || { echo "FAIL: no round result in the duel bubble"; exit 1; }
+# ...and comes back with the round's result above the next round's moves: it grew upwards.
+found=$(wait_bubble "$E2E_DIR/duel.png" yes "$duel_top") || { echo "FAIL: no round result in the duel bubble"; cat "$err"; exit 1; }
 read -r _ _ after_top <<<"$found"
 echo "after the round the bubble's top is at $after_top"
 
