@@ -13,7 +13,8 @@ err="$E2E_DIR/probe.err"
 e2e_wait_line "$err" "stage stage-[0-9]+-normal created on $right at PhysRect \{ x: 1280, y: 0," 10 \
   || { echo "no stage on the second monitor"; cat "$err"; exit 1; }
 label=$(sed -n "s/.*stage \(stage-[0-9]*-normal\) created on $right .*/\1/p" "$err")
-[ "$(stage_xids | wc -l)" -eq 2 ] || { echo "expected two stage windows"; exit 1; }
+ids=$(stage_managed_xids 2) || { echo "expected two stage windows"; exit 1; }
+[ "$(wc -l <<<"$ids")" -eq 2 ] || { echo "expected two stage windows, found $(wc -l <<<"$ids")"; exit 1; }
 echo "a stage window on each monitor ($label on the second)"
 
 xrandr --delmonitor right

@@ -41,6 +41,23 @@ stage_start() {
 # stage_xids: the X windows of the stage windows, in the order they were made.
 stage_xids() { timeout 20 xdotool search --sync --name '^Tumbleby Stage$'; }
 
+# stage_managed_xids COUNT: waits until COUNT stage windows exist and the window manager has
+# taken each over (its WM_STATE); prints them. The program's windows reach the X server, and
+# then the window manager, a moment after the program made them: before that a window may
+# lack the state the manager keeps in its properties, or not exist yet.
+stage_managed_xids() {
+  local wanted=$1 deadline=$((SECONDS + 20)) ids id managed
+  while :; do
+    ids=$(xdotool search --name '^Tumbleby Stage$' 2>/dev/null || true)
+    managed=0
+    for id in $ids; do
+      if xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'window state: Normal'; then managed=$((managed + 1)); fi
+    done
+    if [ "$managed" -ge "$wanted" ]; then echo "$ids"; return 0; fi
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+  done
+}
+
 # stage_origin LABEL: "X Y" of the stage's top-left corner, from the probe's log.
 stage_origin() {
   sed -n "s/.*stage $1 created on .* at PhysRect { x: \(-*[0-9]*\), y: \(-*[0-9]*\),.*/\1 \2/p" "$E2E_DIR/probe.err" | head -n1

@@ -5,7 +5,8 @@ probe=$1
 source "$(dirname "$0")/stage_lib.sh"
 e2e_session_start
 stage_start "$probe" "$(stage_overlay below false false),$(stage_overlay above true false)"
-mapfile -t ids < <(stage_xids)
+ids=$(stage_managed_xids 2) || { echo "the window manager did not take over two stage windows"; exit 1; }
+mapfile -t ids <<<"$ids"
 [ "${#ids[@]}" -eq 2 ] || { echo "expected two stage windows, found ${#ids[@]}"; exit 1; }
 above=0
 for id in "${ids[@]}"; do

@@ -50,6 +50,9 @@ function update(overlays: OverlayInstance[], extra: Record<string, unknown> = {}
 const GIF = { type: 'image', src: 'data:image/gif;base64,R0lGODlhAQABAAAAACw=' };
 
 const hitLists = () => fake.callsOf('stage_set_hit_rects').map((call) => (call.body as { rects: unknown[] }).rects);
+// The native side answers each list before the next one goes (as each event arrives in a task
+// of its own).
+const answered = () => vi.advanceTimersByTimeAsync(0);
 const rectOf = (id = 'c1') => host.views.get(id)!.rect();
 
 beforeEach(() => {
@@ -111,9 +114,9 @@ describe('stage host', () => {
   it('sends its hit-rect list, grown by 14 px, after every payload, also one that changes nothing', async () => {
     await boot();
     update([character()]);
-    vi.advanceTimersByTime(200);
+    await vi.advanceTimersByTimeAsync(200);
     update([character()]);
-    vi.advanceTimersByTime(200);
+    await vi.advanceTimersByTimeAsync(200);
     const box = { id: 'c1', x: 86, y: 186, width: 128, height: 78 };
     expect(hitLists()).toEqual([[], [box], [box]]);
   });
@@ -123,9 +126,11 @@ describe('stage host', () => {
     update([character({ clickThrough: true }), character({ id: 'c2', x: 400 })]);
     expect(host.views.get('c1')!.element.style.pointerEvents).toBe('none');
     expect(host.views.get('c2')!.element.style.pointerEvents).toBe('auto');
+    await answered();
     expect(hitLists().at(-1)).toEqual([{ id: 'c2', x: 386, y: 186, width: 128, height: 78 }]);
-    vi.advanceTimersByTime(200);
+    await vi.advanceTimersByTimeAsync(200);
     update([character({ clickThrough: true }), character({ id: 'c2', x: 400 })], { mode: 'play' });
+    await answered();
     expect(hitLists().at(-1)).toEqual([]);
     expect(host.views.get('c2')!.element.style.pointerEvents).toBe('none');
   });
@@ -233,8 +238,10 @@ describe('stage host', () => {
     fake.emit('tumbleby://duel', {});
     update([], { mode: 'play' });
     expect(seen).toEqual(['tumbleby://break-reminder', 'tumbleby://duel', 'tumbleby://stage-update']);
+    await answered();
     expect(hitLists().at(-1)).toEqual([{ id: 'ui:break', x: 1, y: 2, width: 3, height: 4 }]);
     update([], { mode: 'play', hidden: true });
+    await answered();
     expect(hitLists().at(-1)).toEqual([]);
   });
 });

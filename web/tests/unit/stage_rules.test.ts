@@ -153,4 +153,41 @@ describe('frame scheduling', () => {
     reporter.changed(true);
     expect(sent).toEqual(['a', 'b', 'b']);
   });
+
+  it('sends the next list only once the native side answered the last, and only the newest waiting one', async () => {
+    const sent: string[] = [];
+    const answers: { resolve: () => void; reject: (error: Error) => void }[] = [];
+    let value = 'picker';
+    const reporter = new HitRegionReporter(timers, () => value, (v) => {
+      sent.push(v);
+      return new Promise<void>((resolve, reject) => answers.push({ resolve, reject }));
+    });
+    reporter.changed(true);
+    value = 'closed';
+    reporter.changed(true);
+    value = 'duel';
+    reporter.changed(true);
+    expect(sent).toEqual(['picker']);
+    answers.shift()!.resolve();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(sent).toEqual(['picker', 'duel']);
+    // Back to what the native side already holds before it answered: nothing more to send.
+    value = 'moved';
+    await vi.advanceTimersByTimeAsync(200);
+    reporter.changed();
+    value = 'duel';
+    await vi.advanceTimersByTimeAsync(200);
+    reporter.changed();
+    answers.shift()!.resolve();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(sent).toEqual(['picker', 'duel']);
+    // A refused call lets the waiting list go as well.
+    value = 'gone';
+    reporter.changed(true);
+    value = 'back';
+    reporter.changed(true);
+    answers.shift()!.reject(new Error('refused'));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(sent).toEqual(['picker', 'duel', 'gone', 'back']);
+  });
 });

@@ -205,7 +205,7 @@ describe('the weather director on a stage', () => {
     vi.advanceTimersByTime(599);
     expect(document.querySelector('.wx-build')).toBeNull();
     // Steps run on the host's frames, so it shows within one frame (at most 1/30 s) of 600 ms.
-    vi.advanceTimersByTime(35);
+    await vi.advanceTimersByTimeAsync(35);
     const button = document.querySelector<HTMLButtonElement>('.wx-build');
     expect(button?.getAttribute('aria-label')).toBe('Build a snowman here');
     expect(weather.hitRects(host).map((rect) => rect.id)).toEqual(['ui:wx']);

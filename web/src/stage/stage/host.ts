@@ -165,9 +165,7 @@ export class StageHost implements ViewHost {
     document.getElementById('stage')?.remove();
     document.body.append(this.root);
     this.scheduler = new FrameScheduler(timers, (dt, now) => this.tick(dt, now));
-    this.hits = new HitRegionReporter(timers, () => this.computeHitRects(), (rects) => {
-      ipc.stageSetHitRects(rects).catch(() => undefined);
-    });
+    this.hits = new HitRegionReporter(timers, () => this.computeHitRects(), (rects) => ipc.stageSetHitRects(rects).catch(() => undefined));
     document.addEventListener('contextmenu', (event) => event.preventDefault());
     document.addEventListener('dragstart', (event) => event.preventDefault());
     document.addEventListener('keydown', (event) => {

@@ -89,17 +89,23 @@ export class FrameScheduler {
 
 /** Sends a value through `send` when it changed, at most once per 100 ms. A forced report (a
  *  new stage payload) is sent at once and even when unchanged: the native side may have
- *  dropped the list (a reloaded page, a rebuilt stage table). */
+ *  dropped the list (a reloaded page, a rebuilt stage table). When `send` answers with a
+ *  promise, the next list goes only once it settled: the native side handles calls on a pool
+ *  of threads, so two lists sent back to back could be stored in the wrong order, leaving it
+ *  with the older one. Meanwhile only the newest list waits. */
 export class HitRegionReporter<T> {
   static readonly GAP_MS = 100;
   private timer: unknown = null;
   private lastComputed = -Infinity;
   private key = '';
+  private sentKey: string | null = null;
+  private inFlight = false;
+  private waiting: { value: T; key: string; force: boolean } | null = null;
 
   constructor(
     private readonly timers: Timers,
     private readonly compute: () => T,
-    private readonly send: (value: T) => void,
+    private readonly send: (value: T) => unknown,
   ) {}
 
   changed(force = false): void {
@@ -123,6 +129,28 @@ export class HitRegionReporter<T> {
     const key = JSON.stringify(value);
     if (key === this.key && !force) return;
     this.key = key;
-    this.send(value);
+    if (this.inFlight) {
+      this.waiting = { value, key, force: force || (this.waiting?.force ?? false) };
+      return;
+    }
+    this.deliver(value, key);
   }
+
+  private deliver(value: T, key: string): void {
+    this.sentKey = key;
+    const answer = this.send(value);
+    if (!isThenable(answer)) return;
+    this.inFlight = true;
+    const settled = () => {
+      this.inFlight = false;
+      const next = this.waiting;
+      this.waiting = null;
+      if (next && (next.force || next.key !== this.sentKey)) this.deliver(next.value, next.key);
+    };
+    answer.then(settled, settled);
+  }
+}
+
+function isThenable(value: unknown): value is PromiseLike<unknown> {
+  return typeof (value as PromiseLike<unknown> | null)?.then === 'function';
 }
