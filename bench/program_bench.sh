@@ -9,8 +9,8 @@
 #     to main, to the first log line, to the first stage window mapped, to its character shown;
 #   the library, median of RUNS starts with nothing placed (the library opens): exec to the
 #     library window mapped, to its first view shown, to its first card with a name;
-#   memory after SETTLE_SECONDS with 1 and 5 characters walking, library closed: the PSS of
-#     the program and of each process below it;
+#   memory SETTLE_SECONDS after the character shows, with 1 and 5 characters walking, library
+#     closed: the PSS of the program and of each process below it, also counted among them alone;
 #   the round trip: 1,000 calls of a cheap command one after the other from the page of the
 #     first stage window, through the page's transport: median, p99, max and mean.
 set -euo pipefail
@@ -91,6 +91,44 @@ print(" ".join(f"{k}={v:.1f}" for k, v in out.items()))
 PY
 }
 
+# details PROBE ERR LAST_MARK: the events of one run up to LAST_MARK, with the program's log
+# lines, in milliseconds from the exec; requests of the built-in pictures are summed up.
+details() {
+  python3 - "$@" <<'PY'
+import datetime, re, sys
+probe, err, last = sys.argv[1:4]
+events, pictures = [], [0, 0, 0.0]
+start = None
+for line in open(probe):
+    kind, at, *rest = line.split(None, 2)
+    detail = rest[0].strip() if rest else ""
+    if kind == "exec":
+        start = int(at)
+        continue
+    if kind == "request" and "/seed/" in detail:
+        pictures[0] += 1
+        pictures[1] = pictures[1] or int(at)
+        pictures[2] += float(detail.split()[-1]) / 1000
+        continue
+    events.append((int(at), f"{kind} {detail}"))
+    if kind == "mark" and detail == last:
+        break
+end = max(at for at, _ in events)
+if pictures[0]:
+    events.append((pictures[1], f"requests of {pictures[0]} built-in pictures from here, their handlers {pictures[2]:.1f} ms in all"))
+for line in open(err):
+    m = re.match(r"\[tumbleby (\d\d):(\d\d):(\d\d)\.(\d\d\d)\] (.*)", line)
+    if not m:
+        continue
+    day = datetime.datetime.fromtimestamp(start / 1e9).replace(hour=int(m[1]), minute=int(m[2]), second=int(m[3]), microsecond=int(m[4]) * 1000)
+    at = int(day.timestamp() * 1e9)
+    if at <= end:
+        events.append((at, "log " + m[5][:90]))
+for at, text in sorted(events):
+    print(f"    {(at - start) / 1e6:7.1f} ms  {text}")
+PY
+}
+
 wait_probe() { e2e_wait_line "$PROBE_OUT" "$1" "${2:-30}"; }
 
 # median KEY FILE: the median of KEY over the lines of FILE ("-" when it never came).
@@ -113,40 +151,53 @@ place 1
 : >"$E2E_DIR/startup.txt"
 for _ in $(seq "$runs"); do
   launch
-  wait_probe '^mark [0-9]+ stage-placed' 30 || { cat "$APP_ERR" >&2; exit 1; }
+  wait_probe '^mark [0-9]+ stage-placed$' 30 || { cat "$APP_ERR" >&2; exit 1; }
   timeline >>"$E2E_DIR/startup.txt"
   finish
 done
 summarise "$E2E_DIR/startup.txt" start main gtk_init_begin gtk_init_end first_log_line window "map:Tumbleby_Stage" \
-  command:stage_ready mark:stage-placed
+  command:stage_ready mark:stage-placed-found mark:stage-placed
 echo "  (load after: $(load))"
+echo "  where the time goes, the run with the median time to the character shown:"
+median_run=$(python3 - "$E2E_DIR/startup.txt" <<'PY'
+import sys
+runs = [dict(w.split("=", 1) for w in line.split()) for line in open(sys.argv[1]) if line.strip()]
+order = sorted(range(len(runs)), key=lambda i: float(runs[i].get("mark:stage-placed", "inf")))
+print(order[len(order) // 2] + 1)
+PY
+)
+details "$E2E_DIR/probe-$median_run.txt" "$E2E_DIR/app-$median_run.err" stage-placed
 
 echo "== library, nothing placed, $runs runs (load before: $(load))"
 place 0
 : >"$E2E_DIR/library.txt"
 for _ in $(seq "$runs"); do
   launch
-  wait_probe '^mark [0-9]+ library-cards' 30 || { cat "$APP_ERR" >&2; exit 1; }
+  wait_probe '^mark [0-9]+ library-cards$' 30 || { cat "$APP_ERR" >&2; exit 1; }
   timeline >>"$E2E_DIR/library.txt"
   finish
 done
-summarise "$E2E_DIR/library.txt" first_log_line "map:Tumbleby_Stage" "map:Tumbleby" mark:library-view mark:library-cards
+summarise "$E2E_DIR/library.txt" first_log_line "map:Tumbleby" mark:library-view-found mark:library-view \
+  mark:library-cards-found mark:library-cards
 echo "  (load after: $(load))"
+echo "  the last run:"
+details "$PROBE_OUT" "$APP_ERR" library-cards
 
+# The memory of the program and its processes: the kernel's PSS, which shares a library's
+# pages with every other program on the machine mapping it (other sessions' web views too, so it
+# reads smaller while they run), and the PSS counted among these processes alone
+# (bench/own_pss.py), which depends on nothing else running.
 pss_report() {
-  local total=0 pid pss
-  for pid in "$APP" $(e2e_descendants "$APP"); do
-    pss=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0)
-    total=$((total + pss))
-    printf '  %-22s pid %-7s pss %7.1f MB\n' "$(cat "/proc/$pid/comm" 2>/dev/null)" "$pid" "$(awk -v k="$pss" 'BEGIN {print k / 1024}')"
+  python3 "$here/own_pss.py" "$APP" $(e2e_descendants "$APP") | while read -r name pid own pss uss; do
+    printf '  %-22s pid %-7s pss %7.1f MB   counted alone %7.1f MB   private %7.1f MB\n' "$name" "$pid" \
+      "$(awk -v k="$pss" 'BEGIN {print k / 1024}')" "$(awk -v k="$own" 'BEGIN {print k / 1024}')" "$(awk -v k="$uss" 'BEGIN {print k / 1024}')"
   done
-  printf '  all processes                      pss %7.1f MB\n' "$(awk -v k="$total" 'BEGIN {print k / 1024}')"
 }
 
 for count in 1 5; do
   place "$count"
   launch
-  wait_probe '^mark [0-9]+ stage-placed' 30 || { cat "$APP_ERR" >&2; exit 1; }
+  wait_probe '^mark [0-9]+ stage-placed$' 30 || { cat "$APP_ERR" >&2; exit 1; }
   timeout "$settle" tail -f /dev/null || true
   echo "== memory, $count character(s) walking, library closed, ${settle} s after start (load: $(load))"
   pss_report

@@ -9,6 +9,7 @@
 //   window           a GtkWindow is created
 //   map TITLE        a window is mapped (GDK saw MapNotify)
 //   command NAME     the first call of each command from any page
+//   request URI US   a page's request of our schemes, with the time its handler took
 //   mark NAME        a page reached a state (below)
 //   round_trips N median_us p99_us max_us mean_us
 // Marks, from a user script in every page: "stage-placed" once a stage shows a character
@@ -165,9 +166,11 @@ constexpr char kPageScript[] = R"js((() => {
     if (entry.state === 'done') return;
     if (shown(entry.selector)) {
       entry.state = 'done';
+      send({ kind: 'mark', name: entry.name + '-found' });
       frames(2, () => send({ kind: 'mark', name: entry.name }));
     } else if (entry.state === 'open' && document.querySelector(entry.selector)) {
       entry.state = 'polling';
+      send({ kind: 'mark', name: entry.name + '-element' });
       const poll = () => { look(entry); if (entry.state === 'polling') requestAnimationFrame(poll); };
       requestAnimationFrame(poll);
     }
@@ -218,9 +221,34 @@ gboolean on_map(GtkWidget* widget, GdkEvent*, gpointer) {
     return FALSE;
 }
 
+// The schemes' handlers, each behind one that times it.
+struct SchemeHandler {
+    WebKitURISchemeRequestCallback callback;
+    gpointer data;
+};
+
+void timed_request(WebKitURISchemeRequest* request, gpointer data) {
+    const auto* handler = static_cast<SchemeHandler*>(data);
+    const std::string uri = webkit_uri_scheme_request_get_uri(request);
+    const auto began = std::chrono::steady_clock::now();
+    handler->callback(request, handler->data);
+    char took[32];
+    std::snprintf(took, sizeof took, " %.0f", std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - began).count());
+    note("request", uri + took);
+}
+
 }  // namespace
 
 extern "C" {
+
+void webkit_web_context_register_uri_scheme(WebKitWebContext* context, const gchar* scheme, WebKitURISchemeRequestCallback callback,
+                                            gpointer data, GDestroyNotify destroy) {
+    using Register = void (*)(WebKitWebContext*, const gchar*, WebKitURISchemeRequestCallback, gpointer, GDestroyNotify);
+    // Kept for the program's life, as the program keeps its context.
+    auto* handler = new SchemeHandler{callback, data};
+    (void)destroy;
+    next_symbol<Register>("webkit_web_context_register_uri_scheme")(context, scheme, timed_request, handler, nullptr);
+}
 
 using StartMain = int (*)(int (*)(int, char**, char**), int, char**, void (*)(), void (*)(), void (*)(), void*);
 int (*program_main)(int, char**, char**) = nullptr;
