@@ -11,6 +11,7 @@
 #     library window mapped, to its first view shown, to its first card with a name;
 #   memory SETTLE_SECONDS after the character shows, with 1 and 5 characters walking, library
 #     closed: the PSS of the program and of each process below it, also counted among them alone;
+#   memory with 1 character after the library was opened and closed again;
 #   the round trip: 1,000 calls of a cheap command one after the other from the page of the
 #     first stage window, through the page's transport: median, p99, max and mean.
 set -euo pipefail
@@ -28,18 +29,7 @@ place() {
   printf '{"weather": "off", "themeRev": 1}' >"$data/settings.json"
   printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
     >"$data/install.json"
-  python3 - "$catalog" "$display" "$1" >"$data/overlays.json" <<'PY'
-import json, sys
-catalog, display, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
-characters = [e for e in json.load(open(catalog))["entries"] if e.get("kind") == "character"][:count]
-overlays = [{"id": f"bench-{i}", "source": {"assetId": "seed:" + e["slug"], "slug": e["slug"], "name": e["name"],
-             "assetType": e["assetType"], "origin": "builtin", "character": e["character"],
-             "width": e["width"], "height": e["height"]},
-             "displayId": display, "x": 100 + 340 * i, "y": 876, "size": 180, "opacity": 1, "speed": 1,
-             "mirror": False, "paused": False, "clickThrough": False, "locked": False, "alwaysOnTop": True,
-             "petMode": True, "createdAt": "2026-01-01T00:00:00.000Z"} for i, e in enumerate(characters)]
-print(json.dumps({"mode": "edit", "allPaused": False, "overlays": overlays}))
-PY
+  python3 "$here/place_characters.py" "$catalog" "$display" "$1" >"$data/overlays.json"
 }
 
 run_number=0
@@ -131,7 +121,7 @@ PY
 
 wait_probe() { e2e_wait_line "$PROBE_OUT" "$1" "${2:-30}"; }
 
-# median KEY FILE: the median of KEY over the lines of FILE ("-" when it never came).
+# summarise FILE KEY...: median, least and most of each KEY over the runs of FILE.
 summarise() {
   python3 - "$1" "${@:2}" <<'PY'
 import sys, statistics
@@ -146,42 +136,47 @@ for key in keys:
 PY
 }
 
+# starts FILE MARK: RUNS starts of the program, each ended once its page reached MARK; the
+# timeline of each in FILE.
+starts() {
+  : >"$1"
+  for _ in $(seq "$runs"); do
+    launch
+    wait_probe "^mark [0-9]+ $2\$" 30 || { cat "$APP_ERR" >&2; exit 1; }
+    echo "run=$run_number $(timeline)" >>"$1"
+    finish
+  done
+}
+
+# median_details FILE MARK: the timeline of the run of FILE with the median time to MARK.
+median_details() {
+  local run
+  run=$(python3 - "$1" "$2" <<'PY'
+import sys
+runs = [dict(w.split("=", 1) for w in line.split()) for line in open(sys.argv[1]) if line.strip()]
+runs.sort(key=lambda r: float(r.get("mark:" + sys.argv[2], "inf")))
+print(runs[len(runs) // 2]["run"])
+PY
+)
+  echo "  where the time goes, in the run with the median time to $2:"
+  details "$E2E_DIR/probe-$run.txt" "$E2E_DIR/app-$run.err" "$2"
+}
+
 echo "== start-up, one character placed, $runs runs (load before: $(load))"
 place 1
-: >"$E2E_DIR/startup.txt"
-for _ in $(seq "$runs"); do
-  launch
-  wait_probe '^mark [0-9]+ stage-placed$' 30 || { cat "$APP_ERR" >&2; exit 1; }
-  timeline >>"$E2E_DIR/startup.txt"
-  finish
-done
+starts "$E2E_DIR/startup.txt" stage-placed
 summarise "$E2E_DIR/startup.txt" start main gtk_init_begin gtk_init_end first_log_line window "map:Tumbleby_Stage" \
   command:stage_ready mark:stage-placed-found mark:stage-placed
 echo "  (load after: $(load))"
-echo "  where the time goes, the run with the median time to the character shown:"
-median_run=$(python3 - "$E2E_DIR/startup.txt" <<'PY'
-import sys
-runs = [dict(w.split("=", 1) for w in line.split()) for line in open(sys.argv[1]) if line.strip()]
-order = sorted(range(len(runs)), key=lambda i: float(runs[i].get("mark:stage-placed", "inf")))
-print(order[len(order) // 2] + 1)
-PY
-)
-details "$E2E_DIR/probe-$median_run.txt" "$E2E_DIR/app-$median_run.err" stage-placed
+median_details "$E2E_DIR/startup.txt" stage-placed
 
 echo "== library, nothing placed, $runs runs (load before: $(load))"
 place 0
-: >"$E2E_DIR/library.txt"
-for _ in $(seq "$runs"); do
-  launch
-  wait_probe '^mark [0-9]+ library-cards$' 30 || { cat "$APP_ERR" >&2; exit 1; }
-  timeline >>"$E2E_DIR/library.txt"
-  finish
-done
+starts "$E2E_DIR/library.txt" library-cards
 summarise "$E2E_DIR/library.txt" first_log_line "map:Tumbleby" mark:library-view-found mark:library-view \
   mark:library-cards-found mark:library-cards
 echo "  (load after: $(load))"
-echo "  the last run:"
-details "$PROBE_OUT" "$APP_ERR" library-cards
+median_details "$E2E_DIR/library.txt" library-cards
 
 # The memory of the program and its processes: the kernel's PSS, which shares a library's
 # pages with every other program on the machine mapping it (other sessions' web views too, so it
@@ -212,3 +207,22 @@ for count in 1 5; do
   }
   finish
 done
+
+place 1
+launch
+wait_probe '^mark [0-9]+ stage-placed$' 30 || { cat "$APP_ERR" >&2; exit 1; }
+# A second start opens the library window of the running program; closing it ends its page.
+"$program" >/dev/null 2>&1
+wait_probe '^mark [0-9]+ library-cards$' 30 || { echo "  the library did not open" >&2; exit 1; }
+# The library is the large visible window of that name (the tray icon has it too).
+library=""
+for window in $(timeout 10 xdotool search --sync --onlyvisible --name '^Tumbleby$'); do
+  width=$(xwininfo -id "$window" | awk '/Width:/ {print $2}')
+  [ "$width" -ge 900 ] && library=$window
+done
+[ -n "$library" ] || { echo "  no library window found" >&2; exit 1; }
+wmctrl -i -c "$library"
+timeout "$settle" tail -f /dev/null || true
+echo "== memory, 1 character, the library opened and closed again, ${settle} s after closing (load: $(load))"
+pss_report
+finish
