@@ -61,7 +61,7 @@ finish() {
 # log line of the program (its clock has whole milliseconds of local time).
 timeline() {
   python3 - "$PROBE_OUT" "$APP_ERR" <<'PY'
-import re, sys, time, datetime
+import datetime, re, sys
 probe, err = sys.argv[1], sys.argv[2]
 events = {}
 for line in open(probe):
@@ -194,17 +194,15 @@ for count in 1 5; do
   launch
   wait_probe '^mark [0-9]+ stage-placed$' 30 || { cat "$APP_ERR" >&2; exit 1; }
   timeout "$settle" tail -f /dev/null || true
-  echo "== memory, $count character(s) walking, library closed, ${settle} s after start (load: $(load))"
+  echo "== memory, $count character(s) walking, library closed, ${settle} s after the character showed (load: $(load))"
   pss_report
-  {
-    echo "== round trip, 1,000 calls from the first stage's page, $count character(s) walking (load before: $(load))"
-    kill -USR2 "$APP"
-    wait_probe '^round_trips ' 60 || { echo "  no result"; cat "$APP_ERR" >&2; exit 1; }
-    read -r _ _ n median p99 max mean < <(grep '^round_trips ' "$PROBE_OUT")
-    echo "  $n round trips: median $median µs, p99 $p99 µs, max $max µs, mean $mean µs"
-    grep -o 'bench-page-total-ms=[0-9]*' "$PROBE_OUT" | sed 's/^/  page clock: /' || true
-    echo "  (load after: $(load))"
-  }
+  echo "== round trip, 1,000 calls from the first stage's page, $count character(s) walking (load before: $(load))"
+  kill -USR2 "$APP"
+  wait_probe '^round_trips ' 60 || { echo "  no result"; cat "$APP_ERR" >&2; exit 1; }
+  read -r _ _ n median p99 max mean < <(grep '^round_trips ' "$PROBE_OUT")
+  echo "  $n round trips: median $median µs, p99 $p99 µs, max $max µs, mean $mean µs"
+  grep -o 'bench-page-total-ms=[0-9]*' "$PROBE_OUT" | sed 's/^/  page clock: /' || true
+  echo "  (load after: $(load))"
   finish
 done
 

@@ -6,7 +6,7 @@
 //   start            __libc_start_main: the dynamic linker is done
 //   main             main() is entered: the program's static initialisers have run
 //   gtk_init_begin / gtk_init_end
-//   window           a GtkWindow is created
+//   window           the first GtkWindow is created (WebKit makes one of its own at start)
 //   map TITLE        a window is mapped (GDK saw MapNotify)
 //   command NAME     the first call of each command from any page
 //   request URI US   a page's request of our schemes, with the time its handler took
@@ -14,8 +14,9 @@
 //   round_trips N median_us p99_us max_us mean_us
 // Marks, from a user script in every page: "stage-placed" once a stage shows a character
 // and two frames have passed since; "library-view" once the library shows a view and
-// "library-cards" once it shows a card with its name, each two frames later.
-// SIGUSR2 starts $TUMBLEBY_PROBE_ROUND_TRIPS (1000) calls of $TUMBLEBY_PROBE_COMMAND
+// "library-cards" once it shows a card with its name, each two frames later; each also as
+// NAME-found at once, and "stage-placed-element" when the character's element comes.
+// SIGUSR2 (JavaScriptCore takes SIGUSR1 for its collector) starts $TUMBLEBY_PROBE_ROUND_TRIPS (1000) calls of $TUMBLEBY_PROBE_COMMAND
 // (birthday_pending) one after the other from the page of the first stage window, through
 // the page's own transport. Between two calls' arrivals at the program's message handler lies
 // one whole round trip (the reply, the page's promise, the next call): the probe's handler,
