@@ -18,18 +18,7 @@ printf '{"weather": "%s", "themeRev": 1}' "${BENCH_WEATHER:-off}" >"$data/settin
 printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
   >"$data/install.json"
 number=$(stage_display_number "$(xrandr --listmonitors | awk 'NR==2 {print $2}' | tr -d '+*')")
-python3 - "$catalog" "display-$number" "$count" >"$data/overlays.json" <<'PY'
-import json, sys
-catalog, display, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
-characters = [e for e in json.load(open(catalog))["entries"] if e.get("kind") == "character"][:count]
-overlays = [{"id": f"bench-{i}", "source": {"assetId": "seed:" + e["slug"], "slug": e["slug"], "name": e["name"],
-             "assetType": e["assetType"], "origin": "builtin", "character": e["character"],
-             "width": e["width"], "height": e["height"]},
-             "displayId": display, "x": 100 + 340 * i, "y": 876, "size": 180, "opacity": 1, "speed": 1,
-             "mirror": False, "paused": False, "clickThrough": False, "locked": False, "alwaysOnTop": True,
-             "petMode": True, "createdAt": "2026-01-01T00:00:00.000Z"} for i, e in enumerate(characters)]
-print(json.dumps({"mode": "edit", "allPaused": False, "overlays": overlays}))
-PY
+python3 "$here/place_characters.py" "$catalog" "display-$number" "$count" >"$data/overlays.json"
 if [ -n "${BENCH_XTERM:-}" ]; then
   e2e_spawn xterm xterm -geometry 100x20+500+500
   timeout 10 bash -c 'until xdotool search --class xterm >/dev/null 2>&1; do sleep 0.1; done'
