@@ -8,7 +8,8 @@
 # drifts of the top stage. BENCH_XTERM=1 opens an xterm first (a window top to walk and pile
 # snow on); BENCH_SCREENSHOT=FILE takes a picture of the screen at the end (BENCH_SHOTS=N: N
 # pictures a third of a second apart, FILE-1.png …, to look for trails behind moving content).
-# BENCH_LIBRARY=1 makes it a first run, so the library window opens too. TUMBLEBY_RENDERING
+# BENCH_LIBRARY=1 makes it a first run, so the library window opens too (with N=0 it is all
+# there is). TUMBLEBY_RENDERING
 # passes through to the program.
 set -euo pipefail
 program=$1 catalog=$2 count=${3:-5} seconds=${4:-60}
@@ -41,7 +42,9 @@ if [ -n "${BENCH_XTERM:-}" ]; then
 fi
 e2e_spawn app "$program"
 app=$E2E_LAST_PID
-e2e_wait_line "$E2E_DIR/app.err" 'stage stage-0-top created on ' 30 || { cat "$E2E_DIR/app.err" >&2; exit 1; }
+ready='stage stage-0-top created on '
+[ -n "${BENCH_LIBRARY:-}" ] && ready='library window created'
+e2e_wait_line "$E2E_DIR/app.err" "$ready" 30 || { cat "$E2E_DIR/app.err" >&2; exit 1; }
 # Let the page boot and the characters settle into walking before measuring.
 timeout 10 tail -f /dev/null || true
 

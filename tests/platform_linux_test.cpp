@@ -6,8 +6,8 @@
 namespace tumbleby::platform::linux_desktop {
 namespace {
 
-// The feature is looked up by name: a release that renames it would silently draw the stages
-// at full cost again.
+// TUMBLEBY_RENDERING=damage looks the feature up by name: a release that renamed it would
+// compare nothing.
 TEST(RenderingMode, TheRunningWebKitOffersDamageTracking) {
     const RenderingFacts facts = machine_rendering_facts();
     EXPECT_EQ(facts.webkit.major, webkit_get_major_version());

@@ -1,14 +1,16 @@
 // How web views draw: chosen once at start from what the machine offers.
 //
 // On software GL (llvmpipe: Xvfb and every machine without a GPU driver) WebKit's accelerated
-// mode redraws a whole view through GL on every animation frame, which costs cores. Two
-// cheaper ways exist, each with a limit:
-// - the non-accelerated mode costs about a tenth, but WebKitGTK before 2.52 blends partial
-//   updates over the previous frame, which leaves trails wherever a page is transparent;
-//   opaque views (the library) are drawn correctly by every release;
-// - the accelerated mode with damage tracking recomposites only what changed: about half the
-//   cost of the plain accelerated mode, correct on transparent views (the stages).
-// Where a GPU composites, the plain accelerated mode stays.
+// mode redraws a whole view through GL on every animation frame, which costs cores. The
+// non-accelerated mode costs about a tenth, but WebKitGTK before 2.52 blends partial updates
+// over the previous frame, which leaves trails wherever a page is transparent; opaque views
+// (the library) are drawn correctly by every release. So on software GL the library always
+// draws without GL, and the stages do from 2.52 on. Where a GPU composites, WebKit's
+// accelerated mode stays for every view.
+//
+// WebKit's damage tracking (recompositing only what changed) halves the accelerated cost,
+// but WebKitGTK 2.50 then loses content that does not move (a character standing still
+// vanishes or shows cut off), so it is never chosen on its own; "damage" is there to compare.
 #pragma once
 
 #include <optional>
