@@ -14,6 +14,7 @@ constexpr EngineVersion kFirstSoundNonAccelerated{2, 52, 0};
 
 std::optional<ViewDrawing> requested_drawing(const std::string& value) {
     if (value == "accelerated") return ViewDrawing::accelerated;
+    if (value == "cpu-painting") return ViewDrawing::accelerated_cpu_painting;
     if (value == "damage") return ViewDrawing::accelerated_damage;
     if (value == "non-accelerated" || value == "cheap") return ViewDrawing::non_accelerated;
     return std::nullopt;
@@ -22,7 +23,7 @@ std::optional<ViewDrawing> requested_drawing(const std::string& value) {
 RenderingChoice machine_default(const RenderingFacts& facts) {
     if (!facts.software_gl) return {ViewDrawing::accelerated, ViewDrawing::accelerated, {}, {}};
     const ViewDrawing stages =
-        non_accelerated_is_sound_on_transparent(facts.webkit) ? ViewDrawing::non_accelerated : ViewDrawing::accelerated;
+        non_accelerated_is_sound_on_transparent(facts.webkit) ? ViewDrawing::non_accelerated : ViewDrawing::accelerated_cpu_painting;
     return {stages, ViewDrawing::non_accelerated, {}, {}};
 }
 
@@ -36,6 +37,7 @@ bool non_accelerated_is_sound_on_transparent(EngineVersion webkit) {
 const char* drawing_name(ViewDrawing drawing) {
     switch (drawing) {
         case ViewDrawing::accelerated: return "accelerated";
+        case ViewDrawing::accelerated_cpu_painting: return "accelerated+cpu-painting";
         case ViewDrawing::accelerated_damage: return "accelerated+damage";
         case ViewDrawing::non_accelerated: return "non-accelerated";
     }
@@ -51,8 +53,8 @@ RenderingChoice choose_rendering(const RenderingFacts& facts) {
             reason = fmt::format("TUMBLEBY_RENDERING={}; ", *facts.requested);
         } else {
             choice.warning = fmt::format(
-                "rendering: unknown TUMBLEBY_RENDERING value \"{}\" (auto, accelerated, damage or non-accelerated): "
-                "the machine's default is used",
+                "rendering: unknown TUMBLEBY_RENDERING value \"{}\" (auto, accelerated, cpu-painting, damage or "
+                "non-accelerated): the machine's default is used",
                 *facts.requested);
         }
     }

@@ -5,7 +5,9 @@
 // non-accelerated mode costs about a tenth, but WebKitGTK before 2.52 blends partial updates
 // over the previous frame, which leaves trails wherever a page is transparent; opaque views
 // (the library) are drawn correctly by every release. So on software GL the library always
-// draws without GL, and the stages do from 2.52 on. Where a GPU composites, WebKit's
+// draws without GL, and the stages do from 2.52 on; before that they stay accelerated but
+// have their layers painted on the CPU (compositing stays on GL), which saves a quarter of
+// the CPU and about 40 MB of the web process on llvmpipe. Where a GPU composites, WebKit's
 // accelerated mode stays for every view.
 //
 // WebKit's damage tracking (recompositing only what changed) halves the accelerated cost,
@@ -19,9 +21,10 @@
 namespace tumbleby::platform {
 
 enum class ViewDrawing {
-    accelerated,         // WebKit's default
-    accelerated_damage,  // accelerated, recompositing only the damaged regions
-    non_accelerated,     // painted on the CPU, no GL
+    accelerated,               // WebKit's default
+    accelerated_cpu_painting,  // layers painted on the CPU, composited with GL
+    accelerated_damage,        // accelerated, recompositing only the damaged regions
+    non_accelerated,           // painted on the CPU, no GL
 };
 
 struct EngineVersion {
@@ -48,11 +51,11 @@ struct RenderingChoice {
 // True when the non-accelerated mode draws transparent pages correctly.
 bool non_accelerated_is_sound_on_transparent(EngineVersion webkit);
 
-// The values TUMBLEBY_RENDERING takes: "auto" (the default), "accelerated", "damage" or
-// "non-accelerated" (alias "cheap"); the last three set every view.
+// The values TUMBLEBY_RENDERING takes: "auto" (the default), "accelerated", "cpu-painting",
+// "damage" or "non-accelerated" (alias "cheap"); all but "auto" set every view.
 RenderingChoice choose_rendering(const RenderingFacts& facts);
 
-// "accelerated", "accelerated+damage", "non-accelerated".
+// "accelerated", "accelerated+cpu-painting", "accelerated+damage", "non-accelerated".
 const char* drawing_name(ViewDrawing drawing);
 
 }  // namespace tumbleby::platform

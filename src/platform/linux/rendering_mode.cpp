@@ -73,6 +73,15 @@ RenderingFacts machine_rendering_facts() {
     return facts;
 }
 
+void apply_process_drawing(const RenderingChoice& choice) {
+    // Skia's GL backend on llvmpipe paints slower than its CPU backend and keeps GL resources
+    // (tens of MB) in every web process. Set before any web process starts and before any
+    // thread of ours runs besides GTK's own.
+    if (choice.stages == ViewDrawing::accelerated_cpu_painting || choice.library == ViewDrawing::accelerated_cpu_painting) {
+        g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+    }
+}
+
 bool has_damage_feature() {
     bool found = false;
     WebKitFeatureList* features = webkit_settings_get_all_features();
@@ -84,7 +93,8 @@ bool has_damage_feature() {
 }
 
 bool apply_view_drawing(WebKitSettings* settings, ViewDrawing drawing) {
-    // The accelerated drawings keep WebKit's own policy, as every view had before the choice.
+    // The accelerated drawings keep WebKit's own policy, as every view had before the choice;
+    // CPU painting is the web process's (apply_process_drawing).
     if (drawing == ViewDrawing::non_accelerated) {
         webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }

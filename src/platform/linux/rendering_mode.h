@@ -23,6 +23,11 @@ inline constexpr const char* kDamageFeature = "UseDamagingInformationForComposit
 // True when the running WebKit offers that feature (2.50 does).
 bool has_damage_feature();
 
+// What WebKit takes from the environment of its web processes: CPU painting when a view
+// draws that way (every web process then paints on the CPU; the non-accelerated views do so
+// anyway). A value the user set stays. Call before the first web view is made.
+void apply_process_drawing(const RenderingChoice& choice);
+
 // Sets the hardware-acceleration policy and WebKit's damage feature of fresh settings for
 // `drawing`. Returns false when the running WebKit lacks a feature the drawing needs (it then draws
 // accelerated without it).

@@ -30,6 +30,7 @@ WebContext::WebContext(const PageSettings& settings)
     const RenderingChoice rendering = choose_rendering(machine_rendering_facts());
     if (rendering.warning) log("{}", *rendering.warning);
     log("{}", rendering.log_line);
+    apply_process_drawing(rendering);
     transparent_settings = new_view_settings(rendering.stages);
     opaque_settings = new_view_settings(rendering.library);
 }
