@@ -6,14 +6,15 @@
 namespace tumbleby::platform::linux_desktop {
 namespace {
 
-// TUMBLEBY_RENDERING=damage looks the feature up by name: a release that renamed it would
-// compare nothing.
-TEST(RenderingMode, TheRunningWebKitOffersDamageTracking) {
+// The features are looked up by name: a release that renamed one would silently draw the
+// stages at full cost again.
+TEST(RenderingMode, TheRunningWebKitOffersTheFeaturesWeSet) {
     const RenderingFacts facts = machine_rendering_facts();
     EXPECT_EQ(facts.webkit.major, webkit_get_major_version());
     EXPECT_EQ(facts.webkit.minor, webkit_get_minor_version());
     EXPECT_EQ(facts.webkit.micro, webkit_get_micro_version());
-    EXPECT_TRUE(has_damage_feature()) << kDamageFeature;
+    EXPECT_TRUE(has_feature(kDamageFeature)) << kDamageFeature;
+    EXPECT_TRUE(has_feature(kGpuPaintingFeature)) << kGpuPaintingFeature;
 }
 
 }  // namespace

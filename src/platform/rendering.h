@@ -5,9 +5,9 @@
 // non-accelerated mode costs about a tenth, but WebKitGTK before 2.52 blends partial updates
 // over the previous frame, which leaves trails wherever a page is transparent; opaque views
 // (the library) are drawn correctly by every release. So on software GL the library always
-// draws without GL, and the stages do from 2.52 on; before that they stay accelerated but
-// have their layers painted on the CPU (compositing stays on GL), which saves a quarter of
-// the CPU and about 40 MB of the web process on llvmpipe. Where a GPU composites, WebKit's
+// draws without GL (a twentieth of the cost), and the stages do from 2.52 on; before that
+// they stay accelerated but have their layers painted on the CPU (compositing and canvases
+// stay on GL), which saves about a tenth on llvmpipe. Where a GPU composites, WebKit's
 // accelerated mode stays for every view.
 //
 // WebKit's damage tracking (recompositing only what changed) halves the accelerated cost,

@@ -73,42 +73,37 @@ RenderingFacts machine_rendering_facts() {
     return facts;
 }
 
-void apply_process_drawing(const RenderingChoice& choice) {
-    // Skia's GL backend on llvmpipe paints slower than its CPU backend and keeps GL resources
-    // (tens of MB) in every web process. Set before any web process starts and before any
-    // thread of ours runs besides GTK's own.
-    if (choice.stages == ViewDrawing::accelerated_cpu_painting || choice.library == ViewDrawing::accelerated_cpu_painting) {
-        g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
-    }
-}
-
-bool has_damage_feature() {
+bool has_feature(const char* name) {
     bool found = false;
     WebKitFeatureList* features = webkit_settings_get_all_features();
     for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
-        if (std::strcmp(webkit_feature_get_identifier(webkit_feature_list_get(features, i)), kDamageFeature) == 0) found = true;
+        if (std::strcmp(webkit_feature_get_identifier(webkit_feature_list_get(features, i)), name) == 0) found = true;
     }
     webkit_feature_list_unref(features);
     return found;
 }
 
 bool apply_view_drawing(WebKitSettings* settings, ViewDrawing drawing) {
-    // The accelerated drawings keep WebKit's own policy, as every view had before the choice;
-    // CPU painting is the web process's (apply_process_drawing).
+    // The accelerated drawings keep WebKit's own policy, as every view had before the choice.
     if (drawing == ViewDrawing::non_accelerated) {
         webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
-    const bool damage = drawing == ViewDrawing::accelerated_damage;
-    bool found = false;
+    // Layer painting has a feature of its own, so canvases (the weather's snow) stay on GL:
+    // llvmpipe draws a full-screen canvas cheaper than the CPU path paints and uploads it.
+    const char* wanted = drawing == ViewDrawing::accelerated_damage         ? kDamageFeature
+                         : drawing == ViewDrawing::accelerated_cpu_painting ? kGpuPaintingFeature
+                                                                            : nullptr;
+    const bool on = drawing == ViewDrawing::accelerated_damage;
+    bool found = wanted == nullptr;
     WebKitFeatureList* features = webkit_settings_get_all_features();
     for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
         WebKitFeature* feature = webkit_feature_list_get(features, i);
-        if (std::strcmp(webkit_feature_get_identifier(feature), kDamageFeature) != 0) continue;
-        webkit_settings_set_feature_enabled(settings, feature, damage ? TRUE : webkit_feature_get_default_value(feature));
+        if (wanted == nullptr || std::strcmp(webkit_feature_get_identifier(feature), wanted) != 0) continue;
+        webkit_settings_set_feature_enabled(settings, feature, on ? TRUE : FALSE);
         found = true;
     }
     webkit_feature_list_unref(features);
-    return found || !damage;
+    return found;
 }
 
 }  // namespace tumbleby::platform::linux_desktop

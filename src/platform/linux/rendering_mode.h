@@ -20,17 +20,15 @@ bool gl_is_software();
 // is on by default; "UnifyDamagedRegions" off saved nothing more in our measurements.
 inline constexpr const char* kDamageFeature = "UseDamagingInformationForCompositing";
 
-// True when the running WebKit offers that feature (2.50 does).
-bool has_damage_feature();
+// WebKit's name for painting layers on the GPU (off: on the CPU, composited with GL still).
+inline constexpr const char* kGpuPaintingFeature = "AcceleratedDrawing";
 
-// What WebKit takes from the environment of its web processes: CPU painting when a view
-// draws that way (every web process then paints on the CPU; the non-accelerated views do so
-// anyway). A value the user set stays. Call before the first web view is made.
-void apply_process_drawing(const RenderingChoice& choice);
+// True when the running WebKit offers the feature of that name (2.50 offers both).
+bool has_feature(const char* name);
 
-// Sets the hardware-acceleration policy and WebKit's damage feature of fresh settings for
-// `drawing`. Returns false when the running WebKit lacks a feature the drawing needs (it then draws
-// accelerated without it).
+// Sets the hardware-acceleration policy and the WebKit feature of fresh settings for
+// `drawing`. Returns false when the running WebKit lacks the feature the drawing needs (the
+// view then draws accelerated without it).
 bool apply_view_drawing(WebKitSettings* settings, ViewDrawing drawing);
 
 }  // namespace tumbleby::platform::linux_desktop

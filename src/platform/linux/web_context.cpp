@@ -30,7 +30,6 @@ WebContext::WebContext(const PageSettings& settings)
     const RenderingChoice rendering = choose_rendering(machine_rendering_facts());
     if (rendering.warning) log("{}", *rendering.warning);
     log("{}", rendering.log_line);
-    apply_process_drawing(rendering);
     transparent_settings = new_view_settings(rendering.stages);
     opaque_settings = new_view_settings(rendering.library);
 }
@@ -43,7 +42,7 @@ WebKitSettings* WebContext::new_view_settings(ViewDrawing drawing) {
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
     if (!apply_view_drawing(settings, drawing)) {
-        log("rendering: this WebKit cannot recomposite only what changed: {} views draw accelerated", drawing_name(drawing));
+        log("rendering: this WebKit cannot draw {}: those views draw accelerated", drawing_name(drawing));
     }
     return settings;
 }
