@@ -5,10 +5,10 @@
 // non-accelerated mode costs about a tenth, but WebKitGTK before 2.52 blends partial updates
 // over the previous frame, which leaves trails wherever a page is transparent; opaque views
 // (the library) are drawn correctly by every release. So on software GL the library always
-// draws without GL (a twentieth of the cost), and the stages do from 2.52 on; before that
-// they stay accelerated but have their layers painted on the CPU (compositing and canvases
-// stay on GL), which saves about a tenth on llvmpipe. Where a GPU composites, WebKit's
-// accelerated mode stays for every view.
+// draws without GL, and the stages do from 2.52 on; before that they stay accelerated but
+// have their layers painted on the CPU (compositing and canvases stay on GL), which saves
+// about a tenth on llvmpipe. Where a GPU composites, WebKit's accelerated mode stays for
+// every view.
 //
 // WebKit's damage tracking (recompositing only what changed) halves the accelerated cost,
 // but WebKitGTK 2.50 then loses content that does not move (a character standing still
