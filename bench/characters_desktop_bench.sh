@@ -8,7 +8,7 @@
 # drifts of the top stage. BENCH_XTERM=1 opens an xterm first (a window top to walk and pile
 # snow on); BENCH_SCREENSHOT=FILE takes a picture of the screen at the end (BENCH_SHOTS=N: N
 # pictures a third of a second apart, FILE-1.png …, to look for trails behind moving content).
-# BENCH_LIBRARY=1 makes it a first run, so the library window opens too (with N=0 it is all
+# BENCH_FPS is the frame cap (default 30, the program's default). BENCH_LIBRARY=1 makes it a first run, so the library window opens too (with N=0 it is all
 # there is). TUMBLEBY_RENDERING
 # passes through to the program.
 set -euo pipefail
@@ -18,7 +18,7 @@ source "$here/../tests/e2e/stage_lib.sh"
 E2E_SCREEN=1920x1080x24 e2e_session_start
 data="$XDG_DATA_HOME/app.tumbleby.desktop"
 mkdir -p "$data"
-printf '{"weather": "%s", "themeRev": 1}' "${BENCH_WEATHER:-off}" >"$data/settings.json"
+printf '{"weather": "%s", "themeRev": 1, "fpsCap": %s}' "${BENCH_WEATHER:-off}" "${BENCH_FPS:-30}" >"$data/settings.json"
 if [ -z "${BENCH_LIBRARY:-}" ]; then
   printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
     >"$data/install.json"
