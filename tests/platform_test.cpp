@@ -16,6 +16,7 @@
 #include "platform/fake/platform.h"
 #include "platform/mime_types.h"
 #include "platform/page_settings.h"
+#include "platform/rendering.h"
 
 namespace tumbleby::platform {
 namespace {
@@ -548,6 +549,83 @@ TEST(MimeTypes, ByExtensionWithoutCase) {
         {"/d.dir/noext", "application/octet-stream"}, {"/d/x.exe", "application/octet-stream"},
     };
     for (const auto& c : cases) EXPECT_EQ(mime_type_for_path(c.path), c.type) << c.path;
+}
+
+// ---- how views draw ----
+
+TEST(Rendering, NonAcceleratedOnlyWhereTransparentPagesDrawCorrectly) {
+    struct Case {
+        EngineVersion version;
+        bool sound;
+    };
+    const Case cases[] = {
+        {{2, 50, 6}, false},  // leaves trails behind moving content on transparent pages
+        {{2, 50, 99}, false},
+        {{2, 48, 0}, false},
+        {{2, 51, 90}, false},  // development releases of the next line
+        {{2, 52, 0}, true},
+        {{2, 54, 1}, true},
+        {{3, 0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(non_accelerated_is_sound_on_transparent(c.version), c.sound)
+            << c.version.major << "." << c.version.minor << "." << c.version.micro;
+    }
+}
+
+TEST(Rendering, ChoosesFromTheMachineUnlessTheEnvironmentSaysOtherwise) {
+    using enum ViewDrawing;
+    constexpr EngineVersion k250{2, 50, 6};
+    constexpr EngineVersion k252{2, 52, 1};
+    struct Case {
+        bool software_gl;
+        EngineVersion webkit;
+        std::optional<std::string> requested;
+        ViewDrawing stages, library;
+        bool warned;
+        const char* line;
+    };
+    const Case cases[] = {
+        {true, k250, std::nullopt, accelerated_cpu_painting, non_accelerated, false,
+         "rendering: stages accelerated+cpu-painting, library non-accelerated (software GL, WebKit 2.50.6)"},
+        {true, k252, std::nullopt, non_accelerated, non_accelerated, false,
+         "rendering: stages non-accelerated, library non-accelerated (software GL, WebKit 2.52.1)"},
+        // A GPU composites: the views keep WebKit's own mode, whatever the release.
+        {false, k250, std::nullopt, accelerated, accelerated, false,
+         "rendering: stages accelerated, library accelerated (hardware GL, WebKit 2.50.6)"},
+        {false, k252, std::nullopt, accelerated, accelerated, false,
+         "rendering: stages accelerated, library accelerated (hardware GL, WebKit 2.52.1)"},
+        {true, k250, "", accelerated_cpu_painting, non_accelerated, false,
+         "rendering: stages accelerated+cpu-painting, library non-accelerated (software GL, WebKit 2.50.6)"},
+        {true, k250, "auto", accelerated_cpu_painting, non_accelerated, false,
+         "rendering: stages accelerated+cpu-painting, library non-accelerated (software GL, WebKit 2.50.6)"},
+        {true, k250, "accelerated", accelerated, accelerated, false,
+         "rendering: stages accelerated, library accelerated (TUMBLEBY_RENDERING=accelerated; software GL, WebKit 2.50.6)"},
+        {false, k250, "cpu-painting", accelerated_cpu_painting, accelerated_cpu_painting, false,
+         "rendering: stages accelerated+cpu-painting, library accelerated+cpu-painting (TUMBLEBY_RENDERING=cpu-painting; hardware GL, WebKit 2.50.6)"},
+        {false, k250, "damage", accelerated_damage, accelerated_damage, false,
+         "rendering: stages accelerated+damage, library accelerated+damage (TUMBLEBY_RENDERING=damage; hardware GL, WebKit 2.50.6)"},
+        {true, k250, "non-accelerated", non_accelerated, non_accelerated, false,
+         "rendering: stages non-accelerated, library non-accelerated (TUMBLEBY_RENDERING=non-accelerated; software GL, WebKit 2.50.6)"},
+        {true, k250, "cheap", non_accelerated, non_accelerated, false,
+         "rendering: stages non-accelerated, library non-accelerated (TUMBLEBY_RENDERING=cheap; software GL, WebKit 2.50.6)"},
+        // Unknown, or a known word in another case: the machine's default, and a warning.
+        {true, k250, "fast", accelerated_cpu_painting, non_accelerated, true,
+         "rendering: stages accelerated+cpu-painting, library non-accelerated (software GL, WebKit 2.50.6)"},
+        {false, k250, "Cheap", accelerated, accelerated, true,
+         "rendering: stages accelerated, library accelerated (hardware GL, WebKit 2.50.6)"},
+    };
+    for (const auto& c : cases) {
+        const RenderingChoice choice = choose_rendering({c.software_gl, c.webkit, c.requested});
+        const std::string label = c.requested.value_or("(unset)") + (c.software_gl ? " software" : " hardware");
+        EXPECT_EQ(choice.stages, c.stages) << label;
+        EXPECT_EQ(choice.library, c.library) << label;
+        EXPECT_EQ(choice.log_line, c.line) << label;
+        EXPECT_EQ(choice.warning.has_value(), c.warned) << label;
+    }
+    EXPECT_EQ(choose_rendering({true, k250, "fast"}).warning,
+              "rendering: unknown TUMBLEBY_RENDERING value \"fast\" (auto, accelerated, cpu-painting, damage or "
+              "non-accelerated): the machine's default is used");
 }
 
 }  // namespace

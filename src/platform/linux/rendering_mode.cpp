@@ -1,31 +1,110 @@
 #include "platform/linux/rendering_mode.h"
 
-#include <tuple>
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace tumbleby::platform::linux_desktop {
 
 namespace {
 
-// The first release line after the fault was fixed upstream; check this again when newer
-// releases reach the distributions.
-constexpr WebKitVersion kFirstSound{2, 52, 0};
+// Mesa reads the variable as a boolean: 1, true, yes, y.
+bool mesa_forced_software() {
+    const char* value = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (value == nullptr) return false;
+    std::string text(value);
+    std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text == "1" || text == "true" || text == "yes" || text == "y";
+}
+
+bool has_render_node() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        if (entry.path().filename().native().starts_with("renderD")) return true;
+    }
+    return false;
+}
+
+bool has_extension(const char* extensions, std::string_view name) {
+    if (extensions == nullptr) return false;
+    std::string_view all(extensions);
+    for (size_t start = 0; start < all.size();) {
+        size_t end = all.find(' ', start);
+        if (end == std::string_view::npos) end = all.size();
+        if (all.substr(start, end - start) == name) return true;
+        start = end + 1;
+    }
+    return false;
+}
 
 }  // namespace
 
-bool cheap_mode_is_sound(WebKitVersion version) {
-    return std::tie(version.major, version.minor, version.micro) >=
-           std::tie(kFirstSound.major, kFirstSound.minor, kFirstSound.micro);
+bool gl_is_software() {
+    if (mesa_forced_software()) return true;
+    // EGL lists its GL devices without making a display or context; Mesa marks its software
+    // renderer with an extension of its own.
+    auto query_devices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+    auto query_string = reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(eglGetProcAddress("eglQueryDeviceStringEXT"));
+    std::array<EGLDeviceEXT, 16> devices{};
+    EGLint count = 0;
+    if (query_devices == nullptr || query_string == nullptr ||
+        query_devices(static_cast<EGLint>(devices.size()), devices.data(), &count) != EGL_TRUE) {
+        // No device enumeration: without a render node there is no GPU driver to reach.
+        return !has_render_node();
+    }
+    for (EGLint i = 0; i < count; ++i) {
+        if (!has_extension(query_string(devices[static_cast<size_t>(i)], EGL_EXTENSIONS), "EGL_MESA_device_software")) return false;
+    }
+    return true;
 }
 
-WebKitVersion running_webkit_version() {
-    return {webkit_get_major_version(), webkit_get_minor_version(), webkit_get_micro_version()};
+RenderingFacts machine_rendering_facts() {
+    RenderingFacts facts;
+    facts.software_gl = gl_is_software();
+    facts.webkit = {webkit_get_major_version(), webkit_get_minor_version(), webkit_get_micro_version()};
+    if (const char* requested = std::getenv("TUMBLEBY_RENDERING")) facts.requested = requested;
+    return facts;
 }
 
-void apply_rendering_mode(WebKitSettings* settings) {
-    // Otherwise the default mode stays: correct everywhere, expensive on software GL.
-    if (cheap_mode_is_sound(running_webkit_version())) {
+bool has_feature(const char* name) {
+    bool found = false;
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        if (std::strcmp(webkit_feature_get_identifier(webkit_feature_list_get(features, i)), name) == 0) found = true;
+    }
+    webkit_feature_list_unref(features);
+    return found;
+}
+
+bool apply_view_drawing(WebKitSettings* settings, ViewDrawing drawing) {
+    // The accelerated drawings keep WebKit's own policy, as every view had before the choice.
+    if (drawing == ViewDrawing::non_accelerated) {
         webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
+    // Layer painting has a feature of its own, so canvases (the weather's snow) stay on GL:
+    // llvmpipe draws a full-screen canvas cheaper than the CPU path paints and uploads it.
+    const char* wanted = drawing == ViewDrawing::accelerated_damage         ? kDamageFeature
+                         : drawing == ViewDrawing::accelerated_cpu_painting ? kGpuPaintingFeature
+                                                                            : nullptr;
+    const bool on = drawing == ViewDrawing::accelerated_damage;
+    bool found = wanted == nullptr;
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        if (wanted == nullptr || std::strcmp(webkit_feature_get_identifier(feature), wanted) != 0) continue;
+        webkit_settings_set_feature_enabled(settings, feature, on ? TRUE : FALSE);
+        found = true;
+    }
+    webkit_feature_list_unref(features);
+    return found;
 }
 
 }  // namespace tumbleby::platform::linux_desktop

@@ -1,27 +1,34 @@
-// How WebKit draws our pages. The one place that decides it.
-//
-// On software GL (llvmpipe: Xvfb and every machine without a GPU driver) the accelerated
-// mode costs about 16 times the CPU of the non-accelerated one for the same animated
-// transparent page, but the non-accelerated mode of WebKitGTK 2.50.x leaves trails behind
-// moving content on transparent pages. The cheaper mode is therefore used only from the
-// first release that no longer has that fault.
+// How WebKit draws our pages on this machine: the facts the choice is made from, and applying
+// a choice to the settings views are created with (the choice itself: platform/rendering.h).
 #pragma once
 
 #include <webkit2/webkit2.h>
 
+#include "platform/rendering.h"
+
 namespace tumbleby::platform::linux_desktop {
 
-struct WebKitVersion {
-    unsigned major = 0, minor = 0, micro = 0;
-};
+// The running WebKit, whether GL is software, and TUMBLEBY_RENDERING. Cheap: no GL context
+// is made (a few milliseconds on first use of EGL).
+RenderingFacts machine_rendering_facts();
 
-// True when the non-accelerated mode draws transparent pages correctly.
-bool cheap_mode_is_sound(WebKitVersion version);
+// True when every GL device EGL knows is Mesa's software renderer (or there is none), or
+// Mesa is told to render in software.
+bool gl_is_software();
 
-// The running library's version.
-WebKitVersion running_webkit_version();
+// WebKit's name for recompositing only what changed. Its companion "PropagateDamagingInformation"
+// is on by default; "UnifyDamagedRegions" off saved nothing more in our measurements.
+inline constexpr const char* kDamageFeature = "UseDamagingInformationForCompositing";
 
-// Applies the choice to the settings every web view is created with.
-void apply_rendering_mode(WebKitSettings* settings);
+// WebKit's name for painting layers on the GPU (off: on the CPU, composited with GL still).
+inline constexpr const char* kGpuPaintingFeature = "AcceleratedDrawing";
+
+// True when the running WebKit offers the feature of that name (2.50 offers both).
+bool has_feature(const char* name);
+
+// Sets the hardware-acceleration policy and the WebKit feature of fresh settings for
+// `drawing`. Returns false when the running WebKit lacks the feature the drawing needs (the
+// view then draws accelerated without it).
+bool apply_view_drawing(WebKitSettings* settings, ViewDrawing drawing);
 
 }  // namespace tumbleby::platform::linux_desktop

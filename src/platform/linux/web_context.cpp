@@ -1,5 +1,6 @@
 #include "platform/linux/web_context.h"
 
+#include "base/log.h"
 #include "platform/linux/asset_scheme.h"
 #include "platform/linux/page_scheme.h"
 #include "platform/linux/rendering_mode.h"
@@ -26,22 +27,35 @@ WebContext::WebContext(const PageSettings& settings)
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme->c_str());
     }
 
-    view_settings = webkit_settings_new();
-    webkit_settings_set_javascript_can_open_windows_automatically(view_settings, FALSE);
-    webkit_settings_set_enable_developer_extras(view_settings, FALSE);
-    webkit_settings_set_allow_file_access_from_file_urls(view_settings, FALSE);
-    webkit_settings_set_allow_universal_access_from_file_urls(view_settings, FALSE);
-    webkit_settings_set_enable_back_forward_navigation_gestures(view_settings, FALSE);
-    apply_rendering_mode(view_settings);
+    const RenderingChoice rendering = choose_rendering(machine_rendering_facts());
+    if (rendering.warning) log("{}", *rendering.warning);
+    log("{}", rendering.log_line);
+    transparent_settings = new_view_settings(rendering.stages);
+    opaque_settings = new_view_settings(rendering.library);
+}
+
+WebKitSettings* WebContext::new_view_settings(ViewDrawing drawing) {
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    if (!apply_view_drawing(settings, drawing)) {
+        log("rendering: this WebKit cannot draw {}: those views draw accelerated", drawing_name(drawing));
+    }
+    return settings;
 }
 
 WebContext::~WebContext() {
-    g_clear_object(&view_settings);
+    g_clear_object(&transparent_settings);
+    g_clear_object(&opaque_settings);
     g_clear_object(&context);
     g_clear_object(&data_manager);
 }
 
-WebKitWebView* WebContext::new_view(WebKitUserContentManager* content, bool shared_process) {
+WebKitWebView* WebContext::new_view(WebKitUserContentManager* content, bool shared_process, bool transparent) {
+    WebKitSettings* view_settings = transparent ? transparent_settings : opaque_settings;
     GObject* view = nullptr;
     if (shared_process && !shared_views.empty()) {
         // A related view lives in the web process (and context) of the view it names.

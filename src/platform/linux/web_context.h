@@ -1,5 +1,6 @@
 // The one web context every web view shares: browser storage kept between runs in one
-// website-data manager, our two schemes, and (for stage views) one shared web process.
+// website-data manager, our two schemes, (for stage views) one shared web process, and how
+// views draw (chosen once, at start: platform/rendering.h).
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -10,6 +11,7 @@
 
 #include "platform/page_settings.h"
 #include "platform/pages.h"
+#include "platform/rendering.h"
 
 namespace tumbleby::platform::linux_desktop {
 
@@ -22,7 +24,9 @@ public:
 
     // A new web view with its own user-content manager (so a message names its window).
     // Views created with `shared_process` join the web process of the first such view.
-    WebKitWebView* new_view(WebKitUserContentManager* content, bool shared_process);
+    // A `transparent` view draws the way the stages do (the way sound for transparent pages),
+    // an opaque one the way the library does.
+    WebKitWebView* new_view(WebKitUserContentManager* content, bool shared_process, bool transparent);
     // Main thread: a view is gone (it may have been the process anchor).
     void forget_view(WebKitWebView* view);
 
@@ -34,6 +38,7 @@ public:
 private:
     static void on_page_request(WebKitURISchemeRequest* request, void* self);
     static void on_asset_request(WebKitURISchemeRequest* request, void* self);
+    static WebKitSettings* new_view_settings(ViewDrawing drawing);
 
     PageSettings page_settings;
     mutable std::mutex scope_mutex;  // guards page_settings.asset_scope
@@ -41,7 +46,8 @@ private:
     std::string page_origin;
     WebKitWebsiteDataManager* data_manager = nullptr;
     WebKitWebContext* context = nullptr;
-    WebKitSettings* view_settings = nullptr;
+    WebKitSettings* transparent_settings = nullptr;
+    WebKitSettings* opaque_settings = nullptr;
     std::vector<WebKitWebView*> shared_views;  // live views of the shared web process
 };
 

@@ -177,7 +177,7 @@ Status GtkWindows::create_on_main(WindowSpec spec) {
     }
 
     WebKitUserContentManager* content = transport.new_content_manager(spec.label);
-    WebKitWebView* view = web.new_view(content, spec.shared_web_process);
+    WebKitWebView* view = web.new_view(content, spec.shared_web_process, spec.transparent);
     native->view = view;
     if (spec.transparent) {
         const GdkRGBA clear{0, 0, 0, 0};

@@ -1,0 +1,61 @@
+// How web views draw: chosen once at start from what the machine offers.
+//
+// On software GL (llvmpipe: Xvfb and every machine without a GPU driver) WebKit's accelerated
+// mode redraws a whole view through GL on every animation frame, which costs cores. The
+// non-accelerated mode costs about a tenth, but WebKitGTK before 2.52 blends partial updates
+// over the previous frame, which leaves trails wherever a page is transparent; opaque views
+// (the library) are drawn correctly by every release. So on software GL the library always
+// draws without GL, and the stages do from 2.52 on; before that they stay accelerated but
+// have their layers painted on the CPU (compositing and canvases stay on GL), which saves
+// about a tenth on llvmpipe. Where a GPU composites, WebKit's accelerated mode stays for
+// every view.
+//
+// WebKit's damage tracking (recompositing only what changed) halves the accelerated cost,
+// but WebKitGTK 2.50 then loses content that does not move (a character standing still
+// vanishes or shows cut off), so it is never chosen on its own; "damage" is there to compare.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tumbleby::platform {
+
+enum class ViewDrawing {
+    accelerated,               // WebKit's default
+    accelerated_cpu_painting,  // layers painted on the CPU, composited with GL
+    accelerated_damage,        // accelerated, recompositing only the damaged regions
+    non_accelerated,           // painted on the CPU, no GL
+};
+
+struct EngineVersion {
+    unsigned major = 0, minor = 0, micro = 0;
+};
+
+struct RenderingFacts {
+    bool software_gl = true;
+    EngineVersion webkit;
+    // The TUMBLEBY_RENDERING environment variable (for tests and comparisons), when set.
+    std::optional<std::string> requested;
+};
+
+struct RenderingChoice {
+    ViewDrawing stages = ViewDrawing::accelerated;   // transparent views
+    ViewDrawing library = ViewDrawing::accelerated;  // opaque views
+    // The one line the program logs about it, e.g. "rendering: stages accelerated+damage,
+    // library non-accelerated (software GL, WebKit 2.50.6)".
+    std::string log_line;
+    // Set when TUMBLEBY_RENDERING held a value we do not know (the default is used then).
+    std::optional<std::string> warning;
+};
+
+// True when the non-accelerated mode draws transparent pages correctly.
+bool non_accelerated_is_sound_on_transparent(EngineVersion webkit);
+
+// The values TUMBLEBY_RENDERING takes: "auto" (the default), "accelerated", "cpu-painting",
+// "damage" or "non-accelerated" (alias "cheap"); all but "auto" set every view.
+RenderingChoice choose_rendering(const RenderingFacts& facts);
+
+// "accelerated", "accelerated+cpu-painting", "accelerated+damage", "non-accelerated".
+const char* drawing_name(ViewDrawing drawing);
+
+}  // namespace tumbleby::platform
