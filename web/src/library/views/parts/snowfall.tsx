@@ -1,0 +1,54 @@
+// The falling snow over the seasonal shelf. Every frame of it is drawn by the web view (in
+// software here, at a cost of whole cores), so it falls only while someone may be watching: a
+// few falls when it appears and again after the user does something in the window, never in
+// the background, never under reduced motion.
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { mediaFreeze } from '../../bridge/media_freeze';
+import { useInBackground, usePrefersReducedMotion } from '../../helpers/visibility';
+
+export const FLAKES = 18;
+/** Falls of each flake per burst of snow; a burst lasts about FALLS × 6 s. */
+export const FALLS = 3;
+const ACTIVITY_EVENTS = ['pointermove', 'pointerdown', 'keydown', 'wheel'] as const;
+
+export function Snowfall() {
+  const reduced = usePrefersReducedMotion();
+  const background = useInBackground();
+  const [burst, setBurst] = useState(0);
+  const [falling, setFalling] = useState(true);
+  const ended = useRef(0);
+  const awake = !reduced && !background;
+
+  useEffect(() => {
+    if (!awake || falling) return;
+    const again = () => {
+      // The pointer also moves over a window without focus.
+      if (mediaFreeze()?.inBackground) return;
+      ended.current = 0;
+      setBurst((value) => value + 1);
+      setFalling(true);
+    };
+    for (const name of ACTIVITY_EVENTS) window.addEventListener(name, again, { passive: true });
+    return () => {
+      for (const name of ACTIVITY_EVENTS) window.removeEventListener(name, again);
+    };
+  }, [awake, falling]);
+
+  const onEnd = () => {
+    ended.current += 1;
+    if (ended.current >= FLAKES) setFalling(false);
+  };
+  return (
+    <div class="snow" aria-hidden="true" data-falling={falling ? 'true' : 'false'} onAnimationEnd={onEnd}>
+      {falling
+        ? Array.from({ length: FLAKES }, (_, i) => (
+            <span
+              key={`${burst}-${i}`}
+              class="flake"
+              style={{ left: `${(i * 37) % 100}%`, animationDelay: `${(i * 0.7) % 6}s`, animationIterationCount: FALLS }}
+            />
+          ))
+        : null}
+    </div>
+  );
+}
