@@ -84,6 +84,20 @@ test.describe('the seasonal snow', () => {
     await page.mouse.move(200, 200);
     await expect(page.locator('.seasonal .flake')).toHaveCount(18);
     expect(await flakeStates(page)).toEqual(Array(18).fill('running'));
+
+    // The web view repeats the pointer's last position when what lies under it changes: that
+    // is no movement.
+    const pointerAt = (x: number) =>
+      page.evaluate((screenX) => window.dispatchEvent(new PointerEvent('pointermove', { screenX, screenY: 5 })), x);
+    await endTheBurst(page);
+    await pointerAt(5);
+    await expect(page.locator('.seasonal .flake')).toHaveCount(18);
+    await endTheBurst(page);
+    await expect(page.locator('.seasonal .flake')).toHaveCount(0);
+    await pointerAt(5);
+    await expect(page.locator('.seasonal .snow')).toHaveAttribute('data-falling', 'false');
+    await pointerAt(6);
+    await expect(page.locator('.seasonal .flake')).toHaveCount(18);
   });
 
   test('waits while the window is in the background and goes on when it is back', async ({ openPage, page }) => {

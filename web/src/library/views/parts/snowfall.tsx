@@ -19,20 +19,32 @@ export function Snowfall() {
   const ended = useRef(0);
   const awake = !reduced && !background;
 
+  // Where the pointer was last seen, across bursts: the web view repeats the pointer's last
+  // position when what lies under it changes (as when the last flake goes), and only a move
+  // that moves counts as the user doing something.
+  const pointer = useRef<{ x: number; y: number } | null>(null);
+  const stopped = useRef(false);
+  stopped.current = !falling;
   useEffect(() => {
-    if (!awake || falling) return;
-    const again = () => {
+    if (!awake) return;
+    const activity = (event: Event) => {
+      if (event instanceof PointerEvent && event.type === 'pointermove') {
+        const last = pointer.current;
+        pointer.current = { x: event.screenX, y: event.screenY };
+        if (last && last.x === event.screenX && last.y === event.screenY) return;
+      }
       // The pointer also moves over a window without focus.
-      if (mediaFreeze()?.inBackground) return;
+      if (!stopped.current || mediaFreeze()?.inBackground) return;
+      stopped.current = false;
       ended.current = 0;
       setBurst((value) => value + 1);
       setFalling(true);
     };
-    for (const name of ACTIVITY_EVENTS) window.addEventListener(name, again, { passive: true });
+    for (const name of ACTIVITY_EVENTS) window.addEventListener(name, activity, { passive: true });
     return () => {
-      for (const name of ACTIVITY_EVENTS) window.removeEventListener(name, again);
+      for (const name of ACTIVITY_EVENTS) window.removeEventListener(name, activity);
     };
-  }, [awake, falling]);
+  }, [awake]);
 
   const onEnd = () => {
     ended.current += 1;
