@@ -59,13 +59,16 @@ const toForeground = (page: Page) =>
     window.dispatchEvent(new Event('focus'));
   });
 
-/** Ends every fall of the current burst of snow at once, as if its seconds had passed. */
-const endTheBurst = (page: Page) =>
-  page.evaluate(() => {
+/** Ends every fall of the current burst of snow at once, as if its seconds had passed, and
+ *  waits until the snow has taken note. */
+async function endTheBurst(page: Page): Promise<void> {
+  await page.evaluate(() => {
     for (const animation of document.getAnimations()) {
       if ((animation.effect as KeyframeEffect | null)?.target?.classList.contains('flake')) animation.finish();
     }
   });
+  await expect(page.locator('.seasonal .snow')).toHaveAttribute('data-falling', 'false');
+}
 
 test.describe('the seasonal snow', () => {
   test('falls a few times and rests until the user does something in the window', async ({ openPage, page }) => {
@@ -76,7 +79,6 @@ test.describe('the seasonal snow', () => {
     expect(Number(iterations)).toBeGreaterThan(1);
 
     await endTheBurst(page);
-    await expect(page.locator('.seasonal .snow')).toHaveAttribute('data-falling', 'false');
     await expect(page.locator('.seasonal .flake')).toHaveCount(0);
     expect(await running(page)).toBe(0);
 
@@ -168,7 +170,8 @@ test('a frame animation in a preview waits in the background on the frame it sho
   await expect(image).toHaveAttribute('src', frames[0]!);
   await page.clock.pauseAt(new Date(PAGE_START.getTime() + 60_000));
   const shown = async () => frames.indexOf((await image.getAttribute('src')) ?? '');
-  await page.clock.runFor(300);
+  // One or two frames of 100 ms on (three would be the first again).
+  await page.clock.runFor(150);
   expect(await shown()).not.toBe(0);
 
   // (The page's effects run after a frame of its clock.)
@@ -179,6 +182,6 @@ test('a frame animation in a preview waits in the background on the frame it sho
   expect(await shown()).toBe(paused);
 
   await toForeground(page);
-  await page.clock.runFor(250);
+  await page.clock.runFor(200);
   expect(await shown()).not.toBe(paused);
 });
