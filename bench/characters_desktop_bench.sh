@@ -6,7 +6,8 @@
 #   [BENCH_SCENE=walking|resting|library] characters_desktop_bench.sh PROGRAM CATALOG [N] [SECONDS]
 # Scenes (BENCH_SCENE, or --scene NAME before the other arguments):
 #   walking  N built-in characters with pet mode on along the bottom, living as they do
-#            (walks, naps, reactions), library closed. The default.
+#            (walks, naps, reactions), library closed. The default. BENCH_WALK=always makes
+#            their walk endless and their first state, so that all N walk all the time.
 #   resting  N built-in characters placed and resting, library closed: pet mode off (the
 #            user's "stay where I put you"), or BENCH_REST=paused for paused characters.
 #   library  nothing placed; the library window opened by a second launch, as from the
@@ -40,12 +41,21 @@ PY
 printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
   >"$data/install.json"
 number=$(stage_display_number "$(xrandr --listmonitors | awk 'NR==2 {print $2}' | tr -d '+*')")
-python3 - "$catalog" "display-$number" "$count" "$scene" "${BENCH_REST:-still}" >"$data/overlays.json" <<'PY'
+python3 - "$catalog" "display-$number" "$count" "$scene" "${BENCH_REST:-still}" "${BENCH_WALK:-}" >"$data/overlays.json" <<'PY'
 import json, sys
-catalog, display, count, scene, rest = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5]
+catalog, display, count, scene, rest, walk = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5], sys.argv[6]
 characters = [e for e in json.load(open(catalog))["entries"] if e.get("kind") == "character"][:count]
+if walk == "always":
+    for e in characters:
+        states = e["character"]["states"]
+        if "walk" in states:
+            states["walk"] = {k: v for k, v in states["walk"].items() if k not in ("loop", "durationMs", "next")}
+            e["character"]["defaultState"] = "walk"
 resting = scene == "resting"
-overlays = [{"id": f"bench-{i}", "source": {"assetId": "seed:" + e["slug"], "slug": e["slug"], "name": e["name"],
+# A character whose asset id begins "seed:" gets its definition from the catalogue at start-up;
+# an endless walk must keep its own.
+prefix = "bench:" if walk == "always" else "seed:"
+overlays = [{"id": f"bench-{i}", "source": {"assetId": prefix + e["slug"], "slug": e["slug"], "name": e["name"],
              "assetType": e["assetType"], "origin": "builtin", "character": e["character"],
              "width": e["width"], "height": e["height"]},
              "displayId": display, "x": 100 + 340 * i, "y": 876, "size": 180, "opacity": 1, "speed": 1,
@@ -88,7 +98,7 @@ for (( run = 1; run <= runs; run++ )); do
   timeout "$seconds" tail -f /dev/null || true
   total=0
   total_pss=0
-  echo "scene: $scene, characters: $count, fps cap: ${BENCH_FPS:-default}, weather: ${BENCH_WEATHER:-off}," \
+  echo "scene: $scene${BENCH_WALK:+ (walk: $BENCH_WALK)}, characters: $count, fps cap: ${BENCH_FPS:-default}, weather: ${BENCH_WEATHER:-off}," \
     "welcome: ${BENCH_WELCOME:-dismissed}, focus: ${BENCH_FOCUS:-library}, run $run of $runs, ${seconds} s," \
     "1920x1080, compositing manager: xcompmgr, load: $(cut -d' ' -f1-3 /proc/loadavg)"
   for pid in $pids; do

@@ -1,22 +1,29 @@
 // A built-in character with its shipped drawings on the shipped stage page: between the moments
 // its definition plans (a random walk, a reaction's end) it rests, and the page runs no frame.
 import type { Page } from '@playwright/test';
-import { expect, PAGE_START, test } from './fixtures';
+import { expect, PAGE_START, SPRITE, test } from './fixtures';
 
 interface StageProbe {
   views: Map<string, { state: string }>;
   scheduler: { pending: boolean; pendingAt: number; onTick: (dt: number, now: number) => void };
 }
 
-async function placePal(openPage: (file: string, prepare?: () => void) => Promise<Page>, page: Page): Promise<void> {
-  await page.setViewportSize({ width: 800, height: 600 });
+type OpenPage = (file: string, prepare?: () => void) => Promise<Page>;
+
+/** An empty stage of the given width, with every roll of its dice `roll`. */
+async function openStage(openPage: OpenPage, page: Page, width: number, roll: number): Promise<void> {
+  await page.setViewportSize({ width, height: 600 });
+  await page.addInitScript((value) => (Math.random = () => value), roll);
   await openPage('stage.html', () => {
-    // Every roll 0.3: the walk trigger (chance 0.5) fires at each of its checks.
-    Math.random = () => 0.3;
     window.__TUMBLEBY_FAKE__.answer('stage_ready', { label: 'stage-0-normal', displayId: 'display-0', layer: 'normal', mode: 'edit', overlays: [] });
   });
   await page.clock.pauseAt(new Date(PAGE_START.getTime() + 1000));
   await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.listenerCount('tumbleby://stage-update'))).toBe(1);
+}
+
+async function placePal(openPage: OpenPage, page: Page): Promise<void> {
+  // Every roll 0.3: the walk trigger (chance 0.5) fires at each of its checks.
+  await openStage(openPage, page, 800, 0.3);
   await page.evaluate(async () => {
     const catalog = (await (await fetch('/seed/catalog.json')).json()) as { entries: { slug: string; character: unknown; width: number; height: number }[] };
     const pal = catalog.entries.find((entry) => entry.slug === 'pal')!;
@@ -102,7 +109,7 @@ const WALKER = {
     character: {
       defaultState: 'walk',
       baseSize: { width: 100, height: 100 },
-      states: { walk: { animation: { type: 'svg', src: 'data:image/svg+xml,' + encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10"/></svg>') }, moves: true, speedPxPerSec: 100 } },
+      states: { walk: { animation: { type: 'svg', src: SPRITE }, moves: true, speedPxPerSec: 100 } },
       behaviors: [{ type: 'random_walk', params: { hopChance: 0 } }],
     },
   },
@@ -117,13 +124,7 @@ const WALKER = {
 
 for (const fpsCap of [15, 30, 60]) {
   test(`at a frame cap of ${fpsCap} a walker covers the same ground in the same time, in ${fpsCap} frames a second`, async ({ openPage, page }) => {
-    await page.setViewportSize({ width: 1600, height: 600 });
-    await openPage('stage.html', () => {
-      Math.random = () => 0.9;
-      window.__TUMBLEBY_FAKE__.answer('stage_ready', { label: 'stage-0-normal', displayId: 'display-0', layer: 'normal', mode: 'edit', overlays: [] });
-    });
-    await page.clock.pauseAt(new Date(PAGE_START.getTime() + 1000));
-    await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.listenerCount('tumbleby://stage-update'))).toBe(1);
+    await openStage(openPage, page, 1600, 0.9);
     await page.evaluate(
       ([walker, cap]) => {
         window.__TUMBLEBY_FAKE__.emit('tumbleby://stage-update', { overlays: [walker], mode: 'edit', settings: { locale: 'en', fpsCap: cap } });

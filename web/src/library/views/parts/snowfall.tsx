@@ -1,14 +1,14 @@
 // The falling snow over the seasonal shelf. Every frame of it is drawn by the web view (in
 // software here, at a cost of whole cores), so it falls only while someone may be watching: a
-// few falls when it appears and again after the user does something in the window, never in
-// the background, never under reduced motion.
+// few falls when it appears and again after the user does something in the window while it is
+// in sight, never in the background, never under reduced motion.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { mediaFreeze } from '../../bridge/media_freeze';
-import { useInBackground, usePrefersReducedMotion } from '../../helpers/visibility';
+import { useInBackground, useNearViewport, usePrefersReducedMotion } from '../../helpers/visibility';
 
-export const FLAKES = 18;
+const FLAKES = 18;
 /** Falls of each flake per burst of snow; a burst lasts about FALLS × 6 s. */
-export const FALLS = 3;
+const FALLS = 3;
 const ACTIVITY_EVENTS = ['pointermove', 'pointerdown', 'keydown', 'wheel'] as const;
 
 export function Snowfall() {
@@ -17,7 +17,10 @@ export function Snowfall() {
   const [burst, setBurst] = useState(0);
   const [falling, setFalling] = useState(true);
   const ended = useRef(0);
-  const awake = !reduced && !background;
+  const box = useRef<HTMLDivElement>(null);
+  // Scrolled far out of sight, a new burst would cost the same for nobody.
+  const near = useNearViewport(box);
+  const awake = !reduced && !background && near;
 
   // Where the pointer was last seen, across bursts: the web view repeats the pointer's last
   // position when what lies under it changes (as when the last flake goes), and only a move
@@ -51,7 +54,7 @@ export function Snowfall() {
     if (ended.current >= FLAKES) setFalling(false);
   };
   return (
-    <div class="snow" aria-hidden="true" data-falling={falling ? 'true' : 'false'} onAnimationEnd={onEnd}>
+    <div class="snow" ref={box} aria-hidden="true" data-falling={falling ? 'true' : 'false'} onAnimationEnd={onEnd}>
       {falling
         ? Array.from({ length: FLAKES }, (_, i) => (
             <span
