@@ -7,8 +7,8 @@
 # Scenes (BENCH_SCENE, or --scene NAME before the other arguments):
 #   walking  N built-in characters with pet mode on along the bottom, living as they do
 #            (walks, naps, reactions), library closed. The default. BENCH_WALK=always makes
-#            their walk endless and their first state, without naps or random moments, so
-#            that all N walk all the time.
+#            their walk endless and their first state, with no moment of their own that
+#            stops it, so that all N walk all the time.
 #   resting  N built-in characters placed and resting, library closed: pet mode off (the
 #            user's "stay where I put you"), or BENCH_REST=paused for paused characters.
 #   library  nothing placed; the library window opened by a second launch, as from the
@@ -52,8 +52,12 @@ if walk == "always":
         if "walk" in states:
             states["walk"] = {k: v for k, v in states["walk"].items() if k not in ("loop", "durationMs", "next")}
             e["character"]["defaultState"] = "walk"
-            # Nothing else of their own (a nap when the user is away, a random sit) stops them.
-            e["character"]["triggers"] = [t for t in e["character"].get("triggers", []) if t.get("on") not in ("idle", "random")]
+            # Nothing of their own (a nap when the user is away, a random sit, a wave when two
+            # meet, a landing) stops them, and every reaction ends in walking again.
+            e["character"]["triggers"] = [t for t in e["character"].get("triggers", [])
+                                          if t.get("on") in ("click", "double_click", "drag_start", "drag_end", "feed", "pet")]
+            for state in states.values():
+                if state.get("next") == "idle": state["next"] = "walk"
 resting = scene == "resting"
 # A character whose asset id begins "seed:" gets its definition from the catalogue at start-up;
 # an endless walk must keep its own.
