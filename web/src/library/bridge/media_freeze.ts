@@ -60,6 +60,7 @@ function drawLikeLayout(ctx: CanvasRenderingContext2D, img: HTMLImageElement, st
 
 export class MediaFreeze {
   private background = false;
+  private readonly listeners = new Set<(background: boolean) => void>();
   private frozen = new Map<HTMLImageElement, Frozen>();
   private paused: Animation[] = [];
   private observer: MutationObserver;
@@ -79,6 +80,17 @@ export class MediaFreeze {
     this.update();
   }
 
+  /** Whether the window is in the background now. */
+  get inBackground(): boolean {
+    return this.background;
+  }
+
+  /** Calls `listener` with each change of the background state; answers the unsubscribe. */
+  subscribe(listener: (background: boolean) => void): () => void {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  }
+
   dispose(): void {
     const win = this.doc.defaultView!;
     this.doc.removeEventListener('visibilitychange', this.evaluate);
@@ -94,6 +106,7 @@ export class MediaFreeze {
     this.background = background;
     if (background) this.toBackground();
     else this.toForeground();
+    for (const listener of [...this.listeners]) listener(background);
   }
 
   private toBackground(): void {
@@ -222,4 +235,9 @@ let installed: MediaFreeze | null = null;
 /** Installed once at boot, before the bridge loads. */
 export function installMediaFreeze(): void {
   installed ??= new MediaFreeze(document);
+}
+
+/** The installed freeze, whose background state the page's own decorations follow too. */
+export function mediaFreeze(): MediaFreeze | null {
+  return installed;
 }

@@ -81,6 +81,9 @@ export function AppFrame() {
   const { app, route, replaceTarget, setReplaceTarget, detail, gifDetail, countdownTarget, setCountdownTarget, mainRef } = store;
   const [onboarded, setOnboarded] = useState(false);
   if (!app) return <StartScreen />;
+  // The welcome covers the whole window: the frame is not drawn under it at all, so nothing
+  // there (snow, animated thumbnails) runs where nobody can see it.
+  if (app.settings?.onboardingDone === false && !onboarded) return <Onboarding onFinish={() => setOnboarded(true)} />;
   const key = viewKeyOf(route);
   const View = VIEWS[key] ?? VIEWS['browse']!;
   return (
@@ -109,7 +112,6 @@ export function AppFrame() {
       {detail ? <DetailSheet key={detail.id} asset={detail} /> : null}
       {gifDetail ? <GifSheet key={gifDetail.id} gif={gifDetail} /> : null}
       {countdownTarget && CountdownEditor ? <CountdownEditor target={countdownTarget} onClose={() => setCountdownTarget(null)} /> : null}
-      {app.settings?.onboardingDone === false && !onboarded ? <Onboarding onFinish={() => setOnboarded(true)} /> : null}
     </div>
   );
 }

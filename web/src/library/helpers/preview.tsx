@@ -2,7 +2,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import type { Animation, CharacterDefinition } from '../../shared/definitions';
 import { fileUrl } from '../bridge/boot';
-import { usePrefersReducedMotion } from './visibility';
+import { useInBackground, usePrefersReducedMotion } from './visibility';
 
 export interface PreviewProps {
   animation: Animation;
@@ -23,6 +23,9 @@ export function frameIntervalMs(fps: number | undefined, speed: number): number 
 export function AnimatedPreview(props: PreviewProps) {
   const { animation, playing = true, speed = 1 } = props;
   const reduced = usePrefersReducedMotion();
+  // Frames advance by a timer of the page, which the media freeze cannot stop: it waits while
+  // the window is in the background and goes on from the frame shown.
+  const background = useInBackground();
   const [failed, setFailed] = useState(false);
   const [frame, setFrame] = useState(0);
   const frames = animation.type === 'frames' ? (animation.frames ?? []) : [];
@@ -31,10 +34,12 @@ export function AnimatedPreview(props: PreviewProps) {
   useEffect(() => setFailed(false), [source]);
   useEffect(() => {
     setFrame(0);
-    if (!playing || reduced || frames.length < 2) return;
+  }, [frames.join('\n'), playing, reduced, speed, animation.fps]);
+  useEffect(() => {
+    if (!playing || reduced || background || frames.length < 2) return;
     const timer = setInterval(() => setFrame((index) => (index + 1) % frames.length), frameIntervalMs(animation.fps, speed));
     return () => clearInterval(timer);
-  }, [frames.join('\n'), playing, reduced, speed, animation.fps]);
+  }, [frames.join('\n'), playing, reduced, background, speed, animation.fps]);
 
   const motion = props.motion ?? animation.motion;
   const mirrored = props.mirror || animation['mirror'] === true;

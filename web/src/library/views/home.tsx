@@ -10,10 +10,10 @@ import { useI18n } from '../i18n';
 import { useStore } from '../store/store';
 import { PAGE_VERSION } from '../version';
 import { CardRow, EmptyState, OfflinePill } from './parts/cards';
+import { Snowfall } from './parts/snowfall';
 
 export const WHATS_NEW_KEY = 'tumbleby.whatsNewSeen';
 const SEASONAL_KEYS = ['new-year', 'halloween', 'valentines', 'cumhuriyet', '10-kasim'];
-const FLAKES = 18;
 
 export function greetingKey(hour: number): string {
   if (hour < 5) return 'home.greeting.night';
@@ -254,11 +254,7 @@ function SeasonalShelfView(props: { shelf: SeasonalShelf }) {
   return (
     <section class={`shelf seasonal seasonal-${group}`}>
       {group !== '10-kasim' ? (
-        <div class="snow" aria-hidden="true">
-          {Array.from({ length: FLAKES }, (_, i) => (
-            <span key={i} class="flake" style={{ left: `${(i * 37) % 100}%`, animationDelay: `${(i * 0.7) % 6}s` }} />
-          ))}
-        </div>
+        <Snowfall />
       ) : null}
       <header class="shelf-head">
         <div>
