@@ -26,7 +26,7 @@ load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 # place N: N built-in characters walking along the bottom; 0 leaves the screen empty.
 place() {
-  printf '{"weather": "off", "themeRev": 1}' >"$data/settings.json"
+  printf '{"weather": "off", "themeRev": 1, "onboardingDone": true}' >"$data/settings.json"
   printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
     >"$data/install.json"
   python3 "$here/place_characters.py" "$catalog" "$display" "$1" >"$data/overlays.json"
