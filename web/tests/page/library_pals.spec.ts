@@ -299,6 +299,8 @@ test('without a character on screen a duel cannot be sent', async ({ openPage, p
 test('an invitation that reached the library is answered there', async ({ openPage, page }) => {
   await palsService(page, fresh());
   await openPals(openPage, page, 'pals');
+  // The view listens once it has been drawn (an effect), a moment after it shows.
+  await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.listenerCount('tumbleby://duel'))).toBe(1);
   await page.evaluate(() => {
     window.__TUMBLEBY_FAKE__.answer('duel_action', (body: { input: { duelId: string } }) => ({ id: body.input.duelId, rev: 2, status: 'active', inviter: false }));
     window.__TUMBLEBY_FAKE__.emit('tumbleby://duel', {
