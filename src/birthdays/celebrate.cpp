@@ -45,7 +45,6 @@ bool leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 4
 
 bool plausible_age(std::int64_t age) { return age >= 1 && age <= kOldestAge; }
 
-// Without the stage windows' own index: the display's place in the display list.
 bool characters_hidden(const CoreState& state) { return state.manual_hidden || state.auto_hidden; }
 
 }  // namespace

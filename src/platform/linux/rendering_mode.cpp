@@ -74,14 +74,27 @@ RenderingFacts machine_rendering_facts() {
     return facts;
 }
 
-bool has_feature(const char* name) {
+namespace {
+
+// Calls `use` with the running WebKit's feature of that name; false when it has none.
+template <typename Use>
+bool with_feature(const char* name, Use use) {
     bool found = false;
     WebKitFeatureList* features = webkit_settings_get_all_features();
-    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
-        if (std::strcmp(webkit_feature_get_identifier(webkit_feature_list_get(features, i)), name) == 0) found = true;
+    for (gsize i = 0; i < webkit_feature_list_get_length(features) && !found; ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        if (std::strcmp(webkit_feature_get_identifier(feature), name) != 0) continue;
+        use(feature);
+        found = true;
     }
     webkit_feature_list_unref(features);
     return found;
+}
+
+}  // namespace
+
+bool has_feature(const char* name) {
+    return with_feature(name, [](WebKitFeature*) {});
 }
 
 bool apply_view_drawing(WebKitSettings* settings, ViewDrawing drawing) {
@@ -94,17 +107,9 @@ bool apply_view_drawing(WebKitSettings* settings, ViewDrawing drawing) {
     const char* wanted = drawing == ViewDrawing::accelerated_damage         ? kDamageFeature
                          : drawing == ViewDrawing::accelerated_cpu_painting ? kGpuPaintingFeature
                                                                             : nullptr;
-    const bool on = drawing == ViewDrawing::accelerated_damage;
-    bool found = wanted == nullptr;
-    WebKitFeatureList* features = webkit_settings_get_all_features();
-    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
-        WebKitFeature* feature = webkit_feature_list_get(features, i);
-        if (wanted == nullptr || std::strcmp(webkit_feature_get_identifier(feature), wanted) != 0) continue;
-        webkit_settings_set_feature_enabled(settings, feature, on ? TRUE : FALSE);
-        found = true;
-    }
-    webkit_feature_list_unref(features);
-    return found;
+    if (wanted == nullptr) return true;
+    const gboolean on = drawing == ViewDrawing::accelerated_damage ? TRUE : FALSE;
+    return with_feature(wanted, [&](WebKitFeature* feature) { webkit_settings_set_feature_enabled(settings, feature, on); });
 }
 
 }  // namespace tumbleby::platform::linux_desktop
