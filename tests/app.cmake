@@ -5,3 +5,5 @@ add_dependencies(app_test harness)
 add_test(NAME app.desktop
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/shell_desktop.sh $<TARGET_FILE:tumbleby> $<TARGET_FILE:status_notifier_watcher>)
 set_tests_properties(app.desktop PROPERTIES LABELS e2e TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+
+tumbleby_test(app_dispatch_test SOURCES app_dispatch_test.cpp DEPS tumbleby_app tumbleby_platform_fake)

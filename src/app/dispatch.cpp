@@ -392,10 +392,11 @@ struct Command {
 
 std::vector<Command> make_commands() {
     using P = Placement;
+    constexpr bool kAtOnce = true;
     using S = std::string;
     return {
         // The shell.
-        {{"get_flags", P::task}, get_flags},
+        {{"get_flags", P::task, kAtOnce}, get_flags},
         {{"open_external", P::task}, open_external},
         {{"quit_app", P::task}, quit_app},
         {{"set_account", P::pool}, set_account_command},
@@ -412,10 +413,10 @@ std::vector<Command> make_commands() {
         {{"update_overlay", P::pool}, update_overlay},
         // The stage page.
         {{"stage_context_menu", P::task}, stage_context_menu},
-        {{"stage_drag_state", P::task}, stage_drag_state},
-        {{"stage_overlay_moved", P::task}, stage_overlay_moved},
-        {{"stage_ready", P::task}, stage_ready},
-        {{"stage_set_hit_rects", P::task}, stage_set_hit_rects},
+        {{"stage_drag_state", P::task, kAtOnce}, stage_drag_state},
+        {{"stage_overlay_moved", P::task, kAtOnce}, stage_overlay_moved},
+        {{"stage_ready", P::task, kAtOnce}, stage_ready},
+        {{"stage_set_hit_rects", P::task, kAtOnce}, stage_set_hit_rects},
         {{"stage_transfer", P::pool}, stage_transfer},
         // Media library and wallpaper.
         {{"cache_remote_file", P::pool}, cache_remote_file},
@@ -434,14 +435,14 @@ std::vector<Command> make_commands() {
              pals::mark_friend_wished(app, *id);
              return kNull;
          }},
-        {{"birthday_pending", P::task}, [](App& app, const Arguments&, const platform::Invocation& invocation) -> Answer {
+        {{"birthday_pending", P::task, kAtOnce}, [](App& app, const Arguments&, const platform::Invocation& invocation) -> Answer {
              return birthdays::birthday_pending(app, invocation.window_label);
          }},
         {{"birthday_play", P::pool}, birthday_play},
-        {{"birthday_status", P::task}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
+        {{"birthday_status", P::task, kAtOnce}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
              return birthdays::birthday_status(app);
          }},
-        {{"break_snooze", P::task}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
+        {{"break_snooze", P::task, kAtOnce}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
              auto minutes = args.required<double>("minutes");
              if (!minutes) return std::move(minutes).take_error();
              break_snooze(app, *minutes);
@@ -496,11 +497,11 @@ std::vector<Command> make_commands() {
         {{"install_update", P::network}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
              return on_pool(app, [&app]() -> Answer { return answer_null(updater::install_update(app)); });
          }},
-        {{"pals_refresh", P::task}, pals_refresh},
+        {{"pals_refresh", P::task, kAtOnce}, pals_refresh},
         {{"pals_send", P::network}, [](App& app, const Arguments& args, const platform::Invocation&) -> Answer {
              return social_call(args, [&app](const json::Value& input) { return pals::send_pal_message(app, input); });
          }},
-        {{"pals_status", P::task}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
+        {{"pals_status", P::task, kAtOnce}, [](App& app, const Arguments&, const platform::Invocation&) -> Answer {
              return pals::pals_status(app);
          }},
         {{"track_event", P::task}, track_event},
@@ -542,25 +543,35 @@ const std::vector<CommandInfo>& command_table() {
     return infos;
 }
 
+namespace {
+
+void answer_call(App& app, const Command& command, platform::Invocation& call) {
+    Answer answer = make_error("");
+    try {
+        const Arguments args(command.info.name, call);
+        answer = command.body(app, args, call);
+    } catch (const std::exception& failure) {
+        answer = make_error(failure.what());
+    }
+    if (answer) {
+        call.resolver.resolve(std::move(answer).value());
+    } else {
+        call.resolver.reject(answer.error());
+    }
+}
+
+}  // namespace
+
 bool invoke_handler(App& app, platform::Invocation&& invocation) {
     const auto found = index().find(invocation.command);
     if (found == index().end()) return false;
     const Command* command = found->second;
+    if (command->info.at_once) {
+        answer_call(app, *command, invocation);
+        return true;
+    }
     auto call = std::make_shared<platform::Invocation>(std::move(invocation));
-    app.spawn_task([&app, command, call] {
-        Answer answer = make_error("");
-        try {
-            const Arguments args(command->info.name, *call);
-            answer = command->body(app, args, *call);
-        } catch (const std::exception& failure) {
-            answer = make_error(failure.what());
-        }
-        if (answer) {
-            call->resolver.resolve(std::move(answer).value());
-        } else {
-            call->resolver.reject(answer.error());
-        }
-    });
+    app.spawn_task([&app, command, call] { answer_call(app, *command, *call); });
     return true;
 }
 

@@ -1,7 +1,7 @@
 // The command dispatcher: the pages reach the program through 49 named commands. The
-// dispatcher matches the name exactly and starts the command's task on the run time; the task
-// decodes the arguments by their camelCase keys, does its work (itself, or on the blocking
-// pool) and answers once.
+// dispatcher matches the name exactly and starts the command's task on the run time (or, for
+// the few quick ones, answers at once); the task decodes the arguments by their camelCase
+// keys, does its work (itself, or on the blocking pool) and answers once.
 #pragma once
 
 #include <optional>
@@ -21,6 +21,11 @@ enum class Placement {
 struct CommandInfo {
     std::string_view name;
     Placement runs;
+    // Answered on the caller's thread before the dispatcher returns (for a page: the main
+    // thread), sparing the hop to a task and back, which is most of a call's time on our side.
+    // Only for `task` commands whose work holds Core's state lock or a leaf lock briefly and
+    // touches no file, network or window, so nothing it waits for can wait for the main thread.
+    bool at_once = false;
 };
 
 // The entry of an exactly matching name (case-sensitive, no trimming); none for any other.

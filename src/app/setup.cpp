@@ -27,6 +27,8 @@
 #include "wallpaper/cycle.h"
 #include "wallpaper/scenes.h"
 
+#include <future>
+
 namespace tumbleby {
 
 void install_hooks(App& app) {
@@ -82,6 +84,9 @@ void build_tray(App& app) {
 
 Running setup_app(App& app, const SetupFacts& facts) {
     Running running;
+    // The built-in catalogue is unpacked and read while the stores load and the tray and the
+    // shortcuts are set up: the start-up task needs it before it makes the first stage.
+    std::shared_future<std::optional<json::Value>> catalog = app.runtime().spawn_blocking(assets::load_seed_catalog).share();
     store::LoadedState loaded =
         store::init_storage(facts.data_dir, facts.app_version, app.clock(), app.desktop().credentials);
     const std::vector<store::StoreKey> saves = loaded.saves_after_start;
@@ -139,8 +144,8 @@ Running setup_app(App& app, const SetupFacts& facts) {
     track_analytics_event(app, "session_start");
 
     const bool autostarted = std::ranges::find(facts.args, std::string("--autostart")) != facts.args.end();
-    app.spawn_blocking([&app, opened_by_link, autostarted] {
-        assets::refresh_builtin_characters(app);
+    app.spawn_blocking([&app, opened_by_link, autostarted, catalog] {
+        assets::refresh_builtin_characters(app, catalog.get());
         if (app.neighbours.startup_task) app.neighbours.startup_task(app, opened_by_link, autostarted);
     });
     analytics::start_network_tasks(app);

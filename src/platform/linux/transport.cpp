@@ -26,7 +26,7 @@ public:
     void deliver(Reply answer) override {
         WebKitScriptMessageReply* held_reply = std::exchange(reply, nullptr);
         JSCContext* held_context = std::exchange(context, nullptr);
-        loop.post_main([held_reply, held_context, answer = std::move(answer)] {
+        auto send = [held_reply, held_context, answer = std::move(answer)] {
             if (answer.ok) {
                 JSCValue* value = jsc_value_new_string(held_context, answer.value.c_str());
                 webkit_script_message_reply_return_value(held_reply, value);
@@ -36,7 +36,13 @@ public:
             }
             webkit_script_message_reply_unref(held_reply);
             g_object_unref(held_context);
-        });
+        };
+        // An answer given on the main thread (a quick command, a refusal) goes back at once.
+        if (loop.on_main_thread()) {
+            send();
+        } else {
+            loop.post_main(std::move(send));
+        }
     }
 
 private:
