@@ -34,8 +34,9 @@ std::optional<CommandInfo> find_command(std::string_view name);
 // All 49, in the order of their table.
 const std::vector<CommandInfo>& command_table();
 
-// True when the name is a command and the invocation moved into its task; false leaves the
-// invocation untouched, for the transport's "Command {} not found".
+// True when the name is a command and the invocation moved into its task (or, for a command
+// answered at once, was answered); false leaves the invocation untouched, for the transport's
+// "Command {} not found".
 bool invoke_handler(App& app, platform::Invocation&& invocation);
 
 }  // namespace tumbleby
