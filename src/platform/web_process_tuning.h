@@ -1,0 +1,42 @@
+// What the web processes are told through their environment, chosen once at start: WebKit
+// and JavaScriptCore read these variables when a web process starts, and a web process
+// inherits the program's environment. Each setting cuts memory the pages here do not need.
+//
+// - On llvmpipe (software GL) WebKit 2.50 paints layers with Skia on "GPU" worker threads, each
+//   with a GL context of its own (about 10 MB of llvmpipe state each, more as tiles are
+//   painted), and the layer-painting setting of a view does not reach them. Where a view is to
+//   have its layers painted on the CPU, no such threads: Skia's CPU workers paint them, and
+//   compositing and canvases stay on GL.
+// - The pages are small and mostly wait: JavaScriptCore's interpreter runs them at no cost
+//   anyone measures, while its JIT tiers keep compilers and their code in every web process.
+//
+// A variable the user has set already keeps the user's value.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/rendering.h"
+
+namespace tumbleby::platform {
+
+struct EnvironmentSetting {
+    std::string name;
+    std::string value;
+    bool operator==(const EnvironmentSetting&) const = default;
+};
+
+struct WebProcessEnvironment {
+    std::vector<EnvironmentSetting> to_set;  // absent from the environment: set these
+    // "web processes: NAME=VALUE, ... (NAME as already set: VALUE)", or empty when nothing applies.
+    std::string log_line;
+};
+
+// The value of an environment variable, or nothing when it is unset.
+using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
+
+WebProcessEnvironment plan_web_process_environment(const RenderingChoice& rendering, const EnvironmentLookup& lookup);
+
+}  // namespace tumbleby::platform
