@@ -2,13 +2,15 @@
 // and JavaScriptCore read these variables when a web process starts, and a web process
 // inherits the program's environment. Each setting cuts memory the pages here do not need.
 //
-// - On llvmpipe (software GL) WebKit 2.50 paints layers with Skia on "GPU" worker threads, each
-//   with a GL context of its own (about 10 MB of llvmpipe state each, more as tiles are
-//   painted), and the layer-painting setting of a view does not reach them. Where a view is to
-//   have its layers painted on the CPU, no such threads: Skia's CPU workers paint them, and
-//   compositing and canvases stay on GL.
-// - The pages are small and mostly wait: JavaScriptCore's interpreter runs them at no cost
-//   anyone measures, while its JIT tiers keep compilers and their code in every web process.
+// - WebKit 2.50 paints layers with Skia on two "GPU" worker threads, each with a GL context of
+//   its own (on llvmpipe about 10 MB each, more as tiles are painted), and a view's
+//   layer-painting setting (the cpu-painting drawing) does not reach them. Where a view is to
+//   have its layers painted on the CPU there are no such threads: Skia's CPU workers paint
+//   them, and compositing and canvases stay on GL.
+// - The pages are small and mostly wait for a timer or a click: JavaScriptCore's interpreter
+//   runs them with no cost the benchmarks tell apart (five characters walking, the command
+//   round trip, the library's start-up), while its JIT tiers keep compilers and compiled code
+//   in every web process (about 10 MB).
 //
 // A variable the user has set already keeps the user's value.
 #pragma once
