@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace tumbleby::platform {
 
 namespace {
@@ -16,18 +18,50 @@ std::vector<EnvironmentSetting> wanted_settings(const RenderingChoice& rendering
     return wanted;
 }
 
+void append(std::string& list, std::string_view separator, std::string_view item) {
+    if (!list.empty()) list += separator;
+    list += item;
+}
+
 }  // namespace
+
+std::vector<std::string> own_setting_names(std::string_view listed) {
+    std::vector<std::string> names;
+    while (!listed.empty()) {
+        const size_t comma = listed.find(',');
+        const std::string_view name = listed.substr(0, comma);
+        if (!name.empty()) names.emplace_back(name);
+        if (comma == std::string_view::npos) break;
+        listed.remove_prefix(comma + 1);
+    }
+    return names;
+}
 
 WebProcessEnvironment plan_web_process_environment(const RenderingChoice& rendering, const EnvironmentLookup& lookup) {
     WebProcessEnvironment plan;
-    std::string set_text, kept_text;
-    for (EnvironmentSetting& setting : wanted_settings(rendering)) {
-        if (const auto present = lookup(setting.name)) {
-            kept_text += fmt::format("{}{} as already set: {}", kept_text.empty() ? "" : ", ", setting.name, *present);
+    // What an earlier run of the program set before it restarted into this one is not the user's.
+    const std::vector<std::string> earlier = own_setting_names(lookup(kOwnSettingsVariable).value_or(""));
+    const auto set_earlier = [&](const std::string& name) { return std::ranges::find(earlier, name) != earlier.end(); };
+    std::string set_text, kept_text, own;
+    const std::vector<EnvironmentSetting> wanted = wanted_settings(rendering);
+    for (const EnvironmentSetting& setting : wanted) {
+        const auto present = lookup(setting.name);
+        if (present && !set_earlier(setting.name)) {
+            append(kept_text, ", ", fmt::format("{} as already set: {}", setting.name, *present));
             continue;
         }
-        set_text += fmt::format("{}{}={}", set_text.empty() ? "" : ", ", setting.name, setting.value);
-        plan.to_set.push_back(std::move(setting));
+        append(set_text, ", ", fmt::format("{}={}", setting.name, setting.value));
+        append(own, ",", setting.name);
+        plan.to_set.push_back(setting);
+    }
+    for (const std::string& name : earlier) {
+        const bool still_wanted = std::ranges::any_of(wanted, [&](const EnvironmentSetting& s) { return s.name == name; });
+        if (!still_wanted) plan.to_unset.push_back(name);
+    }
+    if (own.empty()) {
+        if (!earlier.empty()) plan.to_unset.emplace_back(kOwnSettingsVariable);
+    } else {
+        plan.to_set.push_back({kOwnSettingsVariable, own});
     }
     if (set_text.empty() && kept_text.empty()) return plan;
     plan.log_line = "web processes: " + (set_text.empty() ? kept_text

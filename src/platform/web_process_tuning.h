@@ -12,12 +12,16 @@
 //   round trip, the library's start-up), while its JIT tiers keep compilers and compiled code
 //   in every web process (about 10 MB).
 //
-// A variable the user has set already keeps the user's value.
+// A variable the user has set already keeps the user's value. The names the program set itself
+// are listed in its environment too (kOwnSettingsVariable), so that what it starts can tell
+// them from the user's: a link's handler (a browser built on WebKit) is started without them,
+// and the program itself, restarted after an update, sets them afresh.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rendering.h"
@@ -30,8 +34,11 @@ struct EnvironmentSetting {
     bool operator==(const EnvironmentSetting&) const = default;
 };
 
+inline constexpr const char* kOwnSettingsVariable = "TUMBLEBY_WEB_PROCESS_VARIABLES";
+
 struct WebProcessEnvironment {
-    std::vector<EnvironmentSetting> to_set;  // absent from the environment: set these
+    std::vector<EnvironmentSetting> to_set;  // set these (the list of them, kOwnSettingsVariable, last)
+    std::vector<std::string> to_unset;       // set by an earlier run and no longer wanted
     // "web processes: NAME=VALUE, ... (NAME as already set: VALUE)", or empty when nothing applies.
     std::string log_line;
 };
@@ -40,5 +47,8 @@ struct WebProcessEnvironment {
 using EnvironmentLookup = std::function<std::optional<std::string>(const std::string& name)>;
 
 WebProcessEnvironment plan_web_process_environment(const RenderingChoice& rendering, const EnvironmentLookup& lookup);
+
+// The names in kOwnSettingsVariable's value ("NAME,NAME").
+std::vector<std::string> own_setting_names(std::string_view listed);
 
 }  // namespace tumbleby::platform

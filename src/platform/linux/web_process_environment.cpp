@@ -14,8 +14,8 @@ void prepare_web_process_environment(const RenderingChoice& rendering) {
             if (value == nullptr) return std::nullopt;
             return std::string(value);
         });
-    // Never overwrite: what the user set wins, even if it appeared since the plan was made.
-    for (const EnvironmentSetting& setting : plan.to_set) setenv(setting.name.c_str(), setting.value.c_str(), 0);
+    for (const std::string& name : plan.to_unset) unsetenv(name.c_str());
+    for (const EnvironmentSetting& setting : plan.to_set) setenv(setting.name.c_str(), setting.value.c_str(), 1);
     if (!plan.log_line.empty()) log("{}", plan.log_line);
 }
 
