@@ -1,2 +1,4 @@
 tumbleby_test(platform_test SOURCES platform_test.cpp DEPS tumbleby_platform_fake)
 tumbleby_test(platform_linux_test SOURCES platform_linux_test.cpp DEPS tumbleby_platform_linux)
+tumbleby_test(platform_web_process_test SOURCES platform_web_process_test.cpp DEPS tumbleby_platform)
+tumbleby_test(platform_linux_opener_test SOURCES platform_linux_opener_test.cpp DEPS tumbleby_platform_linux)

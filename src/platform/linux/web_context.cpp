@@ -4,6 +4,7 @@
 #include "platform/linux/asset_scheme.h"
 #include "platform/linux/page_scheme.h"
 #include "platform/linux/rendering_mode.h"
+#include "platform/linux/web_process_environment.h"
 
 namespace tumbleby::platform::linux_desktop {
 
@@ -30,6 +31,7 @@ WebContext::WebContext(const PageSettings& settings)
     const RenderingChoice rendering = choose_rendering(machine_rendering_facts());
     if (rendering.warning) log("{}", *rendering.warning);
     log("{}", rendering.log_line);
+    prepare_web_process_environment(rendering);
     transparent_settings = new_view_settings(rendering.stages);
     opaque_settings = new_view_settings(rendering.library);
 }
@@ -66,11 +68,13 @@ WebKitWebView* WebContext::new_view(WebKitUserContentManager* content, bool shar
                                      "settings", view_settings, nullptr));
     }
     if (shared_process) shared_views.push_back(WEBKIT_WEB_VIEW(view));
+    heap_trim.soon();
     return WEBKIT_WEB_VIEW(view);
 }
 
 void WebContext::forget_view(WebKitWebView* view) {
     std::erase(shared_views, view);
+    heap_trim.soon();
 }
 
 void WebContext::on_page_request(WebKitURISchemeRequest* request, void* self) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/heap_trim.h"
 #include "platform/page_settings.h"
 #include "platform/pages.h"
 #include "platform/rendering.h"
@@ -49,6 +50,7 @@ private:
     WebKitSettings* transparent_settings = nullptr;
     WebKitSettings* opaque_settings = nullptr;
     std::vector<WebKitWebView*> shared_views;  // live views of the shared web process
+    HeapTrim heap_trim{10};                     // after views come and go, and their pages load
 };
 
 }  // namespace tumbleby::platform::linux_desktop
