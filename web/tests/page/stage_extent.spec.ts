@@ -3,7 +3,7 @@
 // stage shows, not only what moved (a character standing still beside one that walks would
 // vanish). They follow what the stage shows, and stand still when it does.
 import type { Page } from '@playwright/test';
-import { expect, PAGE_START, SPRITE, stillCharacter, test } from './fixtures';
+import { expect, PAGE_START, stillCharacter, test, walkingCharacter } from './fixtures';
 
 interface Box {
   left: number;
@@ -16,28 +16,7 @@ interface StageProbe {
   views: Map<string, { slideTo(x: number, y: number, ms: number): Promise<void> }>;
 }
 
-const WALKER = {
-  id: 'walker',
-  source: {
-    assetId: 'seed:blob',
-    slug: 'blob',
-    assetType: 'svg',
-    origin: 'builtin',
-    character: {
-      defaultState: 'walk',
-      baseSize: { width: 100, height: 100 },
-      states: { walk: { animation: { type: 'svg', src: SPRITE }, moves: true, speedPxPerSec: 200 } },
-      behaviors: [{ type: 'random_walk', params: { hopChance: 0 } }],
-    },
-  },
-  displayId: 'display-0',
-  x: 900,
-  y: 600,
-  size: 100,
-  opacity: 1,
-  speed: 1,
-  petMode: true,
-};
+const WALKER = walkingCharacter('walker', { x: 900, y: 600, size: 100 }, 200);
 
 async function openStage(page: Page, openPage: (file: string, prepare?: () => void) => Promise<Page>, overlays: unknown[]): Promise<void> {
   await page.setViewportSize({ width: 1600, height: 700 });

@@ -436,7 +436,7 @@ export class StageHost implements ViewHost {
     }
     if (changed) this.layoutChanged();
     this.scenes.each((scene) => scene.afterTick?.(this, now));
-    this.extent.update();
+    this.extent.soon();
     this.wake();
   }
 
