@@ -8,7 +8,8 @@
 #   walking  N built-in characters with pet mode on along the bottom, living as they do
 #            (walks, naps, reactions), library closed. The default. BENCH_WALK=always makes
 #            their walk endless and their first state, with no moment of their own that
-#            stops it, so that all N walk all the time.
+#            stops it, so that all N walk all the time. BENCH_STILL=K keeps the last K of
+#            them where they are put (pet mode off) while the others move.
 #   resting  N built-in characters placed and resting, library closed: pet mode off (the
 #            user's "stay where I put you"), or BENCH_REST=paused for paused characters.
 #   library  nothing placed; the library window opened by a second launch, as from the
@@ -44,7 +45,7 @@ PY
 printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
   >"$data/install.json"
 number=$(stage_display_number "$(xrandr --listmonitors | awk 'NR==2 {print $2}' | tr -d '+*')")
-python3 "$here/place_characters.py" "$catalog" "display-$number" "$count" "$scene" "${BENCH_REST:-still}" "${BENCH_WALK:-}" \
+python3 "$here/place_characters.py" "$catalog" "display-$number" "$count" "$scene" "${BENCH_REST:-still}" "${BENCH_WALK:-}" "${BENCH_STILL:-0}" \
   >"$data/overlays.json"
 if [ -n "${BENCH_XTERM:-}" ]; then
   e2e_spawn xterm xterm -geometry 100x20+500+500
@@ -80,7 +81,7 @@ for (( run = 1; run <= runs; run++ )); do
   timeout "$seconds" tail -f /dev/null || true
   total=0
   total_pss=0
-  echo "scene: $scene${BENCH_WALK:+ (walk: $BENCH_WALK)}, characters: $count, fps cap: ${BENCH_FPS:-default}, weather: ${BENCH_WEATHER:-off}," \
+  echo "scene: $scene${BENCH_WALK:+ (walk: $BENCH_WALK)}${BENCH_STILL:+ (still: $BENCH_STILL)}, characters: $count, fps cap: ${BENCH_FPS:-default}, weather: ${BENCH_WEATHER:-off}," \
     "welcome: ${BENCH_WELCOME:-dismissed}, focus: ${BENCH_FOCUS:-library}, run $run of $runs, ${seconds} s," \
     "1920x1080, compositing manager: xcompmgr, load: $(cut -d' ' -f1-3 /proc/loadavg)"
   for pid in $pids; do

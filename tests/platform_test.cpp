@@ -586,8 +586,8 @@ TEST(Rendering, ChoosesFromTheMachineUnlessTheEnvironmentSaysOtherwise) {
         const char* line;
     };
     const Case cases[] = {
-        {true, k250, std::nullopt, accelerated_cpu_painting, non_accelerated, false,
-         "rendering: stages accelerated+cpu-painting, library non-accelerated (software GL, WebKit 2.50.6)"},
+        {true, k250, std::nullopt, accelerated_damage, non_accelerated, false,
+         "rendering: stages accelerated+damage, library non-accelerated (software GL, WebKit 2.50.6)"},
         {true, k252, std::nullopt, non_accelerated, non_accelerated, false,
          "rendering: stages non-accelerated, library non-accelerated (software GL, WebKit 2.52.1)"},
         // A GPU composites: the views keep WebKit's own mode, whatever the release.
@@ -595,10 +595,10 @@ TEST(Rendering, ChoosesFromTheMachineUnlessTheEnvironmentSaysOtherwise) {
          "rendering: stages accelerated, library accelerated (hardware GL, WebKit 2.50.6)"},
         {false, k252, std::nullopt, accelerated, accelerated, false,
          "rendering: stages accelerated, library accelerated (hardware GL, WebKit 2.52.1)"},
-        {true, k250, "", accelerated_cpu_painting, non_accelerated, false,
-         "rendering: stages accelerated+cpu-painting, library non-accelerated (software GL, WebKit 2.50.6)"},
-        {true, k250, "auto", accelerated_cpu_painting, non_accelerated, false,
-         "rendering: stages accelerated+cpu-painting, library non-accelerated (software GL, WebKit 2.50.6)"},
+        {true, k250, "", accelerated_damage, non_accelerated, false,
+         "rendering: stages accelerated+damage, library non-accelerated (software GL, WebKit 2.50.6)"},
+        {true, k250, "auto", accelerated_damage, non_accelerated, false,
+         "rendering: stages accelerated+damage, library non-accelerated (software GL, WebKit 2.50.6)"},
         {true, k250, "accelerated", accelerated, accelerated, false,
          "rendering: stages accelerated, library accelerated (TUMBLEBY_RENDERING=accelerated; software GL, WebKit 2.50.6)"},
         {false, k250, "cpu-painting", accelerated_cpu_painting, accelerated_cpu_painting, false,
@@ -610,8 +610,8 @@ TEST(Rendering, ChoosesFromTheMachineUnlessTheEnvironmentSaysOtherwise) {
         {true, k250, "cheap", non_accelerated, non_accelerated, false,
          "rendering: stages non-accelerated, library non-accelerated (TUMBLEBY_RENDERING=cheap; software GL, WebKit 2.50.6)"},
         // Unknown, or a known word in another case: the machine's default, and a warning.
-        {true, k250, "fast", accelerated_cpu_painting, non_accelerated, true,
-         "rendering: stages accelerated+cpu-painting, library non-accelerated (software GL, WebKit 2.50.6)"},
+        {true, k250, "fast", accelerated_damage, non_accelerated, true,
+         "rendering: stages accelerated+damage, library non-accelerated (software GL, WebKit 2.50.6)"},
         {false, k250, "Cheap", accelerated, accelerated, true,
          "rendering: stages accelerated, library accelerated (hardware GL, WebKit 2.50.6)"},
     };

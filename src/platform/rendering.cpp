@@ -23,7 +23,7 @@ std::optional<ViewDrawing> requested_drawing(const std::string& value) {
 RenderingChoice machine_default(const RenderingFacts& facts) {
     if (!facts.software_gl) return {ViewDrawing::accelerated, ViewDrawing::accelerated, {}, {}};
     const ViewDrawing stages =
-        non_accelerated_is_sound_on_transparent(facts.webkit) ? ViewDrawing::non_accelerated : ViewDrawing::accelerated_cpu_painting;
+        non_accelerated_is_sound_on_transparent(facts.webkit) ? ViewDrawing::non_accelerated : ViewDrawing::accelerated_damage;
     return {stages, ViewDrawing::non_accelerated, {}, {}};
 }
 

@@ -5,14 +5,16 @@
 // non-accelerated mode costs about a tenth, but WebKitGTK before 2.52 blends partial updates
 // over the previous frame, which leaves trails wherever a page is transparent; opaque views
 // (the library) are drawn correctly by every release. So on software GL the library always
-// draws without GL, and the stages do from 2.52 on; before that they stay accelerated but
-// have their layers painted on the CPU (compositing and canvases stay on GL), which saves
-// about a tenth on llvmpipe. Where a GPU composites, WebKit's accelerated mode stays for
-// every view.
+// draws without GL, and the stages do from 2.52 on; before that they stay accelerated with
+// WebKit's damage tracking, which recomposites only the box around what changed in a frame
+// and halves the cost. On its own it loses content on a transparent page (WebKit clears the
+// whole buffer and repaints only that box, so a character standing still beside one that
+// walks vanishes); the stage page keeps every frame's box around all it shows
+// (web/src/stage/stage/extent_marks.ts), so only the stages use it. Where a GPU composites,
+// WebKit's accelerated mode stays for every view.
 //
-// WebKit's damage tracking (recompositing only what changed) halves the accelerated cost,
-// but WebKitGTK 2.50 then loses content that does not move (a character standing still
-// vanishes or shows cut off), so it is never chosen on its own; "damage" is there to compare.
+// "cpu-painting" (layers painted on the CPU, composited with GL) is there to compare: it saved
+// about a tenth on llvmpipe, and nothing more beside damage tracking.
 #pragma once
 
 #include <optional>

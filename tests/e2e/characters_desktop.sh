@@ -112,7 +112,8 @@ walked() { near "$(overlay_field walker y)" $((wh - 120)) 1 && ! near "$(overlay
 wait_until 40 walked || { echo "FAIL: the walker stayed at $(overlay_field walker x),$(overlay_field walker y)"; exit 1; }
 echo "walked along the bottom: x $(overlay_field walker x), y $(overlay_field walker y)"
 
-# Drawn: the character's box holds the sprite's colours, not just the desktop's.
+# Drawn: the character's box holds the sprite's colours, not just the desktop's. The robot stands
+# still while the walker walks: with damage tracking only the extent marks keep it drawn.
 import -window root "$E2E_DIR/characters.png"
 cp "$E2E_DIR/characters.png" "${E2E_SHOT:-/dev/null}" 2>/dev/null || true
 sx=$(( $(printf '%.0f' "$(overlay_field still x)") + wx )) sy=$(( $(printf '%.0f' "$(overlay_field still y)") + wy ))

@@ -63,4 +63,28 @@ export function stillCharacter(id: string, slug: string, at: { x: number; y: num
   };
 }
 
+/** A placed character that walks at `speed` px/s, without gravity, from where it is put. */
+export function walkingCharacter(id: string, at: { x: number; y: number; size: number }, speed: number) {
+  return {
+    id,
+    source: {
+      assetId: 'seed:blob',
+      slug: 'blob',
+      assetType: 'svg',
+      origin: 'builtin',
+      character: {
+        defaultState: 'walk',
+        baseSize: { width: 100, height: 100 },
+        states: { walk: { animation: { type: 'svg', src: SPRITE }, moves: true, speedPxPerSec: speed } },
+        behaviors: [{ type: 'random_walk', params: { hopChance: 0 } }],
+      },
+    },
+    displayId: 'display-0',
+    ...at,
+    opacity: 1,
+    speed: 1,
+    petMode: true,
+  };
+}
+
 export { expect };

@@ -1,7 +1,7 @@
 // A built-in character with its shipped drawings on the shipped stage page: between the moments
 // its definition plans (a random walk, a reaction's end) it rests, and the page runs no frame.
 import type { Page } from '@playwright/test';
-import { expect, PAGE_START, SPRITE, test } from './fixtures';
+import { expect, PAGE_START, test, walkingCharacter } from './fixtures';
 
 interface StageProbe {
   views: Map<string, { state: string }>;
@@ -99,28 +99,7 @@ test('a resting built-in character runs no frame until its walk is due, and rest
 });
 
 // A walker of 100 px/s without gravity, on the stage bottom.
-const WALKER = {
-  id: 'w1',
-  source: {
-    assetId: 'seed:blob',
-    slug: 'blob',
-    assetType: 'svg',
-    origin: 'builtin',
-    character: {
-      defaultState: 'walk',
-      baseSize: { width: 100, height: 100 },
-      states: { walk: { animation: { type: 'svg', src: SPRITE }, moves: true, speedPxPerSec: 100 } },
-      behaviors: [{ type: 'random_walk', params: { hopChance: 0 } }],
-    },
-  },
-  displayId: 'display-0',
-  x: 100,
-  y: 500,
-  size: 100,
-  opacity: 1,
-  speed: 1,
-  petMode: true,
-};
+const WALKER = walkingCharacter('w1', { x: 100, y: 500, size: 100 }, 100);
 
 for (const fpsCap of [15, 30, 60]) {
   test(`at a frame cap of ${fpsCap} a walker covers the same ground in the same time, in ${fpsCap} frames a second`, async ({ openPage, page }) => {

@@ -11,6 +11,7 @@ import {
   toastShortcut,
 } from '../../src/stage/stage/rules';
 import { dueInstant, FrameScheduler, HitRegionReporter, type Timers } from '../../src/stage/stage/scheduler';
+import { contentBox, grown } from '../../src/stage/stage/extent_rules';
 
 const onBattery = { ...INITIAL_ENV, onBattery: true };
 
@@ -189,5 +190,31 @@ describe('frame scheduling', () => {
     answers.shift()!.reject(new Error('refused'));
     await vi.advanceTimersByTimeAsync(0);
     expect(sent).toEqual(['picker', 'duel', 'gone', 'back']);
+  });
+});
+
+describe('the box the extent marks span', () => {
+  const stage = { width: 1920, height: 1080 };
+  it.each([
+    { name: 'nothing shows', boxes: [], box: null },
+    { name: 'one box, rounded outwards', boxes: [{ x: 10.4, y: 20.6, width: 100.2, height: 50 }], box: { x: 10, y: 20, width: 101, height: 51 } },
+    {
+      name: 'boxes far apart: the box around both',
+      boxes: [{ x: 100, y: 876, width: 180, height: 180 }, { x: 1500, y: 300, width: 120, height: 60 }],
+      box: { x: 100, y: 300, width: 1520, height: 756 },
+    },
+    { name: 'cut to the stage', boxes: [{ x: -40, y: 1000, width: 2100, height: 200 }], box: { x: 0, y: 1000, width: 1920, height: 80 } },
+    { name: 'wholly outside the stage', boxes: [{ x: 2000, y: 10, width: 50, height: 50 }], box: null },
+    {
+      name: 'an unmeasurable box is left out',
+      boxes: [{ x: Number.NaN, y: 0, width: 10, height: 10 }, { x: 5, y: 5, width: 10, height: -1 }, { x: 50, y: 60, width: 10, height: 10 }],
+      box: { x: 50, y: 60, width: 10, height: 10 },
+    },
+  ])('$name', ({ boxes, box }) => {
+    expect(contentBox(boxes, stage)).toEqual(box);
+  });
+
+  it('grows a box on every side', () => {
+    expect(grown({ x: 10, y: 20, width: 30, height: 40 }, 5)).toEqual({ x: 5, y: 15, width: 40, height: 50 });
   });
 });

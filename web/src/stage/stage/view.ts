@@ -11,6 +11,7 @@ import type { Renderer } from '../render/renderer';
 import { MOTION_PRESETS, presetName } from './motion_presets';
 import { boxFor, isDayOfSilence, resizeRect, throwVelocity, type Corner, type Sample } from './rules';
 import { adoptViewStyles, EMOTE_GLYPHS, STATE_EMOTES } from './view_styles';
+import { grown } from './extent_rules';
 import { decorated, decorKind } from '../scenes/decorations';
 import { boardFor, type CountdownBoard } from '../scenes/countdown_board';
 import type { CountdownEvent } from '../../shared';
@@ -45,6 +46,15 @@ const PET_GAP_MS = 2500;
 const STILL_REPORT_MS = 400;
 const REPORT_GAP_MS = 1000;
 const EMOTE_REPLAY_MS = 30_000;
+/** What a character draws beyond its box: the edit frame's glow and the resize handles (16 px);
+ *  a motion preset or a turn (a hop lifts it by 22 %, a spin's corners reach 21 % out); a hat
+ *  (up to 30 % of its height above); emotes (they float 40 px up from near its top, the third
+ *  26 px right of its middle, up to 1.5 em tall and wide). */
+const DRAWN_MARGIN = 16;
+const DRAWN_TURN_SHARE = 0.22;
+const DRAWN_HAT_SHARE = 0.3;
+const EMOTE_RISE_PX = 48;
+const EMOTE_REACH_PX = 26;
 
 export function isVisitorId(id: string): boolean {
   return id.startsWith('visit:');
@@ -201,6 +211,29 @@ export class OverlayView {
   /** The room the countdown board takes above the character's top. */
   get headroom(): number {
     return this.board ? this.board.overlapAbove(this.box.height) + 4 : 0;
+  }
+
+  /** What the character draws can cover (page pixels): its box where it is going (a slide
+   *  shows where it starts by itself), grown by what reaches beyond it now (a motion or a turn,
+   *  a hat, emotes), and its countdown board and accessory where they are. */
+  drawnBoxes(): Rect[] {
+    const r = this.runtime.rect;
+    const turned = this.motionName !== null || (this.runtime.visual['rot'] ?? 0) !== 0;
+    const around = DRAWN_MARGIN + (turned ? DRAWN_TURN_SHARE * Math.max(r.width, r.height) : 0);
+    let above = around + (this.worn ? DRAWN_HAT_SHARE * r.height : 0);
+    let right = around;
+    if (this.emoteKey) {
+      const em = this.emoteSize();
+      above = Math.max(above, around + EMOTE_RISE_PX + 2 * em);
+      right = Math.max(right, around + EMOTE_REACH_PX + 1.5 * em - r.width / 2);
+    }
+    const boxes: Rect[] = [{ x: r.x - around, y: r.y - above, width: r.width + around + right, height: r.height + above + around }];
+    for (const element of [this.board?.element, this.accessory]) {
+      if (!element) continue;
+      const box = element.getBoundingClientRect();
+      if (box.width > 0 || box.height > 0) boxes.push(grown({ x: box.left, y: box.top, width: box.width, height: box.height }, DRAWN_MARGIN));
+    }
+    return boxes;
   }
 
   hitRect(): HitRect | null {
@@ -665,7 +698,7 @@ export class OverlayView {
 
   private renderEmote(): void {
     const name = this.currentEmote();
-    const size = Math.round(Math.min(30, Math.max(12, 0.16 * this.box.height)));
+    const size = this.emoteSize();
     const key = name ? `${name}|${size}` : '';
     if (key === this.emoteKey) return;
     this.emoteKey = key;
@@ -679,6 +712,10 @@ export class OverlayView {
       }),
     );
     this.emoteReplayAt = this.host.now() + EMOTE_REPLAY_MS;
+  }
+
+  private emoteSize(): number {
+    return Math.round(Math.min(30, Math.max(12, 0.16 * this.box.height)));
   }
 
   private replayEmote(now: number): void {
