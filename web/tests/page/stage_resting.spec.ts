@@ -98,29 +98,28 @@ test('a resting built-in character runs no frame until its walk is due, and rest
   expect(await frames(page)).toBe(0);
 });
 
+/** A placed built-in character with a definition of its own, in pet mode, at (100, 500). */
+function placed(id: string, slug: string, character: Record<string, unknown>) {
+  return {
+    id,
+    source: { assetId: `seed:${slug}`, slug, assetType: 'svg', origin: 'builtin', character },
+    displayId: 'display-0',
+    x: 100,
+    y: 500,
+    size: 100,
+    opacity: 1,
+    speed: 1,
+    petMode: true,
+  };
+}
+
 // A walker of 100 px/s without gravity, on the stage bottom.
-const WALKER = {
-  id: 'w1',
-  source: {
-    assetId: 'seed:blob',
-    slug: 'blob',
-    assetType: 'svg',
-    origin: 'builtin',
-    character: {
-      defaultState: 'walk',
-      baseSize: { width: 100, height: 100 },
-      states: { walk: { animation: { type: 'svg', src: SPRITE }, moves: true, speedPxPerSec: 100 } },
-      behaviors: [{ type: 'random_walk', params: { hopChance: 0 } }],
-    },
-  },
-  displayId: 'display-0',
-  x: 100,
-  y: 500,
-  size: 100,
-  opacity: 1,
-  speed: 1,
-  petMode: true,
-};
+const WALKER = placed('w1', 'blob', {
+  defaultState: 'walk',
+  baseSize: { width: 100, height: 100 },
+  states: { walk: { animation: { type: 'svg', src: SPRITE }, moves: true, speedPxPerSec: 100 } },
+  behaviors: [{ type: 'random_walk', params: { hopChance: 0 } }],
+});
 
 for (const fpsCap of [15, 30, 60]) {
   test(`at a frame cap of ${fpsCap} a walker covers the same ground in the same time, in ${fpsCap} frames a second`, async ({ openPage, page }) => {
@@ -151,32 +150,16 @@ for (const fpsCap of [15, 30, 60]) {
 }
 
 // Falls asleep once the user has been away a minute and wakes when the user is back.
-const SLEEPER = {
-  id: 's1',
-  source: {
-    assetId: 'seed:sleeper',
-    slug: 'sleeper',
-    assetType: 'svg',
-    origin: 'builtin',
-    character: {
-      defaultState: 'idle',
-      baseSize: { width: 100, height: 100 },
-      states: { idle: { animation: { type: 'svg', src: SPRITE } }, sleep: { animation: { type: 'svg', src: SPRITE } } },
-      triggers: [
-        { on: 'idle', state: 'sleep', params: { afterMs: 60_000 } },
-        { on: 'active', state: 'idle' },
-      ],
-      behaviors: [],
-    },
-  },
-  displayId: 'display-0',
-  x: 100,
-  y: 500,
-  size: 100,
-  opacity: 1,
-  speed: 1,
-  petMode: true,
-};
+const SLEEPER = placed('s1', 'sleeper', {
+  defaultState: 'idle',
+  baseSize: { width: 100, height: 100 },
+  states: { idle: { animation: { type: 'svg', src: SPRITE } }, sleep: { animation: { type: 'svg', src: SPRITE } } },
+  triggers: [
+    { on: 'idle', state: 'sleep', params: { afterMs: 60_000 } },
+    { on: 'active', state: 'idle' },
+  ],
+  behaviors: [],
+});
 
 test('readings of the surroundings that only confirm the idle time re-plan nothing; the user coming back still wakes a sleeper', async ({ openPage, page }) => {
   await openStage(openPage, page, 800, 0.9);
