@@ -295,12 +295,13 @@ export class StageHost implements ViewHost {
         break;
       case 'env': {
         const before = this.movementPaused;
-        const [previous, previousAt] = [this.envState, this.envAt];
+        const previous = this.envState;
+        const previousAt = this.envAt;
         this.envState = { ...INITIAL_ENV, ...(p as Partial<EnvState>) };
         this.envAt = Date.now();
-        const paused = this.movementPaused !== before;
-        if (paused) for (const view of this.views.values()) view.setMovementPaused();
-        if (paused || envChangesPlans(previous, previousAt, this.envState, this.envAt)) this.wake();
+        const pauseChanged = this.movementPaused !== before;
+        if (pauseChanged) for (const view of this.views.values()) view.setMovementPaused();
+        if (pauseChanged || envChangesPlans(previous, previousAt, this.envState, this.envAt)) this.wake();
         break;
       }
       case 'tip':
