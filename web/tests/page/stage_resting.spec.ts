@@ -98,6 +98,21 @@ test('a resting built-in character runs no frame until its walk is due, and rest
   expect(await frames(page)).toBe(0);
 });
 
+/** A placed built-in character with a definition of its own, in pet mode, at (100, 500). */
+function placed(id: string, slug: string, character: Record<string, unknown>) {
+  return {
+    id,
+    source: { assetId: `seed:${slug}`, slug, assetType: 'svg', origin: 'builtin', character },
+    displayId: 'display-0',
+    x: 100,
+    y: 500,
+    size: 100,
+    opacity: 1,
+    speed: 1,
+    petMode: true,
+  };
+}
+
 // A walker of 100 px/s without gravity, on the stage bottom.
 const WALKER = walkingCharacter('w1', { x: 100, y: 500, size: 100 }, 100);
 
@@ -128,3 +143,59 @@ for (const fpsCap of [15, 30, 60]) {
     expect(await frames(page)).toBeLessThanOrEqual(2 * fpsCap + 1);
   });
 }
+
+// Falls asleep once the user has been away a minute and wakes when the user is back.
+const SLEEPER = placed('s1', 'sleeper', {
+  defaultState: 'idle',
+  baseSize: { width: 100, height: 100 },
+  states: { idle: { animation: { type: 'svg', src: SPRITE } }, sleep: { animation: { type: 'svg', src: SPRITE } } },
+  triggers: [
+    { on: 'idle', state: 'sleep', params: { afterMs: 60_000 } },
+    { on: 'active', state: 'idle' },
+  ],
+  behaviors: [],
+});
+
+test('readings of the surroundings that only confirm the idle time re-plan nothing; the user coming back still wakes a sleeper', async ({ openPage, page }) => {
+  await openStage(openPage, page, 800, 0.9);
+  await page.evaluate((sleeper) => {
+    window.__TUMBLEBY_FAKE__.emit('tumbleby://stage-update', { overlays: [sleeper], mode: 'edit', settings: { locale: 'en' } });
+    window.__TUMBLEBY_FAKE__.emit('tumbleby://platforms', []);
+  }, SLEEPER);
+  await expect(page.locator('#stage .ov')).toHaveCount(1);
+  await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.listenerCount('tumbleby://env'))).toBe(1);
+  // The user's last input was just now; the native side reads the idle time every 2 s.
+  const reading = (idleMs: number) =>
+    page.evaluate((idle) => window.__TUMBLEBY_FAKE__.emit('tumbleby://env', { idleMs: idle, battery: null, onBattery: false, fullscreenApp: false }), idleMs);
+  await reading(0);
+  await page.clock.runFor(100);
+  const state = () => page.evaluate(() => (window as unknown as { __tumblebyStage: StageProbe }).__tumblebyStage.views.get('s1')!.state);
+  const plannedAt = () => page.evaluate(() => (window as unknown as { __tumblebyStage: StageProbe }).__tumblebyStage.scheduler.pendingAt);
+  const sleepAt = await plannedAt();
+  await page.evaluate(() => {
+    const { scheduler } = (window as unknown as { __tumblebyStage: { scheduler: { plan: (due: number) => void } } }).__tumblebyStage;
+    const plan = scheduler.plan.bind(scheduler);
+    const counter = window as unknown as { __plans: number };
+    counter.__plans = 0;
+    scheduler.plan = (due) => {
+      counter.__plans += 1;
+      plan(due);
+    };
+  });
+  // No input meanwhile: each reading is the time since the last one, give or take its delivery.
+  for (let passed = 100; passed < 58_000; ) {
+    await page.clock.runFor(2000);
+    passed += 2000;
+    await reading(passed - (passed % 6000 === 100 ? 60 : 0));
+  }
+  expect(await page.evaluate(() => (window as unknown as { __plans: number }).__plans)).toBe(0);
+  expect(await plannedAt()).toBe(sleepAt);
+  expect(await state()).toBe('idle');
+  await page.clock.runFor(2000);
+  expect(await state()).toBe('sleep');
+
+  await page.clock.runFor(30_000);
+  await reading(150);
+  await page.clock.runFor(100);
+  expect(await state()).toBe('idle');
+});

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
   boxFor,
+  envChangesPlans,
   frameInterval,
   greetingKey,
   INITIAL_ENV,
@@ -32,6 +33,23 @@ describe('frame rate and movement', () => {
     { battery: null, paused: false },
   ])('battery saver on battery at $battery percent stops walking: $paused', ({ battery, paused }) => {
     expect(isMovementPaused({ batterySaver: true }, { ...onBattery, battery })).toBe(paused);
+  });
+});
+
+describe('environment readings', () => {
+  const reading = (idleMs: number, more: Partial<typeof INITIAL_ENV> = {}) => ({ ...INITIAL_ENV, idleMs, ...more });
+  it.each([
+    { why: 'idle time as counted on', after: reading(3000), at: 2000, changes: false },
+    { why: 'idle time a little off (late delivery)', after: reading(3240), at: 2000, changes: false },
+    { why: 'input since the last reading', after: reading(300), at: 2000, changes: true },
+    { why: 'input just after the last reading', after: reading(1700), at: 2000, changes: true },
+    { why: 'the wall clock jumped a minute ahead', after: reading(3000), at: 62_000, changes: true },
+    { why: 'another battery level', after: reading(3000, { battery: 57 }), at: 2000, changes: true },
+    { why: 'on battery now', after: reading(3000, { onBattery: true }), at: 2000, changes: true },
+    { why: 'only the fullscreen flag, which the stage does not read', after: reading(3000, { fullscreenApp: true }), at: 2000, changes: false },
+    { why: 'an idle time that is no number', after: reading(Number.NaN), at: 2000, changes: true },
+  ])('$why: plans change $changes', ({ after, at, changes }) => {
+    expect(envChangesPlans(reading(1000), 0, after, at)).toBe(changes);
   });
 });
 

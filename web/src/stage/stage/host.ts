@@ -8,6 +8,7 @@ import type { CountdownEvent } from '../../shared';
 import type { CharacterDefinition, Environment, OtherCharacter, Platform, Point } from '../engine/types';
 import {
   DEFAULT_LINES,
+  envChangesPlans,
   frameInterval,
   greetingKey,
   INITIAL_ENV,
@@ -302,10 +303,13 @@ export class StageHost implements ViewHost {
         break;
       case 'env': {
         const before = this.movementPaused;
+        const previous = this.envState;
+        const previousAt = this.envAt;
         this.envState = { ...INITIAL_ENV, ...(p as Partial<EnvState>) };
         this.envAt = Date.now();
-        if (this.movementPaused !== before) for (const view of this.views.values()) view.setMovementPaused();
-        this.wake();
+        const pauseChanged = this.movementPaused !== before;
+        if (pauseChanged) for (const view of this.views.values()) view.setMovementPaused();
+        if (pauseChanged || envChangesPlans(previous, previousAt, this.envState, this.envAt)) this.wake();
         break;
       }
       case 'tip':

@@ -27,6 +27,22 @@ export function frameInterval(settings: StageSettings | undefined, env: EnvState
   return 1000 / fps;
 }
 
+/** How far an idle reading may stray from the idle time the page counts on from the previous
+ *  one before plans made from it are made again: readings come every 2 s and take a few
+ *  milliseconds (more on a busy machine) to arrive. */
+export const IDLE_SLACK_MS = 250;
+
+/** Whether a new reading of the surroundings tells the stage more than it already knows: the
+ *  page counts the idle time on from the previous reading, so only input (the idle time starts
+ *  again), a jump of the wall clock, or another battery state can move what it planned. Most
+ *  readings of a resting stage change nothing, and re-planning every 2 s for them keeps the
+ *  page's process awake. */
+export function envChangesPlans(before: EnvState, beforeAt: number, after: EnvState, afterAt: number): boolean {
+  if (after.battery !== before.battery || after.onBattery !== before.onBattery) return true;
+  const counted = before.idleMs + (afterAt - beforeAt);
+  return !(Math.abs(after.idleMs - counted) <= IDLE_SLACK_MS);
+}
+
 export function isMovementPaused(settings: StageSettings | undefined, env: EnvState): boolean {
   return settings?.batterySaver === true && env.onBattery && typeof env.battery === 'number' && env.battery < 20;
 }
