@@ -1,7 +1,7 @@
 // A built-in character with its shipped drawings on the shipped stage page: between the moments
 // its definition plans (a random walk, a reaction's end) it rests, and the page runs no frame.
 import type { Page } from '@playwright/test';
-import { expect, PAGE_START, test, walkingCharacter } from './fixtures';
+import { expect, PAGE_START, SPRITE, test, walkingCharacter } from './fixtures';
 
 interface StageProbe {
   views: Map<string, { state: string }>;
