@@ -78,8 +78,8 @@ void click_menu_entry(GDBusConnection* bus, const std::string& service, const st
     g_variant_unref(inner);
     g_variant_unref(menu_path);
     say("menu object " + object);
-    if (click_in_layout(bus, service, object)) return;
-    // The item may still be filling its menu: try again whenever its layout changes.
+    // The item may still be filling its menu: try again whenever its layout changes. The
+    // subscription comes before the first try, or a change between the two would be missed.
     auto* target = new MenuTarget{service, object, 0};
     target->subscription = g_dbus_connection_signal_subscribe(
         bus, service.c_str(), "com.canonical.dbusmenu", "LayoutUpdated", object.c_str(), nullptr,
@@ -92,6 +92,7 @@ void click_menu_entry(GDBusConnection* bus, const std::string& service, const st
             }
         },
         target, nullptr);
+    if (click_in_layout(bus, service, object)) g_dbus_connection_signal_unsubscribe(bus, std::exchange(target->subscription, 0));
 }
 
 bool click_in_layout(GDBusConnection* bus, const std::string& service, const std::string& object) {
