@@ -22,7 +22,9 @@
 # many windows of SECONDS one after the other and prints the median of the totals,
 # BENCH_SCREENSHOT=FILE takes a picture of the screen at the end (BENCH_SHOTS=N: N pictures a
 # third of a second apart, FILE-1.png …, to look for trails behind moving content).
-# TUMBLEBY_RENDERING passes through to the program; its rendering line is printed at the end.
+# BENCH_FRAMES=1 prints how many frames WebKit composited per second (its own count, every 5 s
+# of each view) during each run. TUMBLEBY_RENDERING passes through to the program; its
+# rendering line is printed at the end.
 set -euo pipefail
 scene=${BENCH_SCENE:-walking}
 if [ "${1:-}" = --scene ]; then scene=$2; shift 2; fi
@@ -51,6 +53,7 @@ if [ -n "${BENCH_XTERM:-}" ]; then
   e2e_spawn xterm xterm -geometry 100x20+500+500
   timeout 10 bash -c 'until xdotool search --class xterm >/dev/null 2>&1; do sleep 0.1; done'
 fi
+[ -n "${BENCH_FRAMES:-}" ] && export WEBKIT_SHOW_FPS=5
 e2e_spawn app "$program"
 app=$E2E_LAST_PID
 if [ "$scene" = library ]; then
@@ -78,6 +81,7 @@ for (( run = 1; run <= runs; run++ )); do
   pids="$app $(descendants "$app")"
   declare -A before=()
   for pid in $pids; do before[$pid]=$(ticks_of "$pid"); done
+  frames_from=$(wc -l <"$E2E_DIR/app.err")
   timeout "$seconds" tail -f /dev/null || true
   total=0
   total_pss=0
@@ -85,6 +89,10 @@ for (( run = 1; run <= runs; run++ )); do
     "welcome: ${BENCH_WELCOME:-dismissed}, focus: ${BENCH_FOCUS:-library}, run $run of $runs, ${seconds} s," \
     "1920x1080, compositing manager: xcompmgr, load: $(cut -d' ' -f1-3 /proc/loadavg)"
   for pid in $pids; do
+    if [ ! -e "/proc/$pid" ]; then
+      echo "process $pid ended during the run: its time is not counted"
+      continue
+    fi
     used=$(( $(ticks_of "$pid") - ${before[$pid]:-0} ))
     total=$((total + used))
     pss=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0)
@@ -94,6 +102,10 @@ for (( run = 1; run <= runs; run++ )); do
   done
   printf 'all processes          cpu %6s%% of one core   pss %7.1f MB\n' "$(percent "$total")" "$(awk -v k="$total_pss" 'BEGIN {print k / 1024}')"
   totals+=("$total")
+  if [ -n "${BENCH_FRAMES:-}" ]; then
+    { tail -n +"$((frames_from + 1))" "$E2E_DIR/app.err" | grep -o 'FPS: [0-9.]*' || true; } | awk '{print $2}' | sort -n |
+      awk '{a[NR] = $1} END {if (NR) printf "frames per second (WebKit): median %.1f, lowest %.1f, highest %.1f of %d counts\n", a[int((NR + 1) / 2)], a[1], a[NR], NR; else print "frames per second (WebKit): no count"}'
+  fi
   unset before
 done
 if [ "$runs" -gt 1 ]; then

@@ -19,7 +19,7 @@ grep -qE "rendering: stages $drawing, library $drawing \($machine" <<<"$chosen" 
 if grep -qE 'software GL, WebKit 2\.(4[0-9]|50|51)\.' <<<"$chosen"; then
   grep -q 'rendering: stages accelerated+damage, library non-accelerated' <<<"$chosen" || { echo "the stages do not track damage"; exit 1; }
 fi
-if grep -q 'rendering: this WebKit cannot draw\|web process of window' "$E2E_DIR/probe.err"; then cat "$E2E_DIR/probe.err"; exit 1; fi
+if grep -q 'rendering: this WebKit lacks a feature\|web process of window' "$E2E_DIR/probe.err"; then cat "$E2E_DIR/probe.err"; exit 1; fi
 kill "$PROBE_PID"
 wait "$PROBE_PID" || true
 

@@ -97,19 +97,35 @@ bool has_feature(const char* name) {
     return with_feature(name, [](WebKitFeature*) {});
 }
 
+std::vector<FeatureValue> drawing_features(ViewDrawing drawing) {
+    switch (drawing) {
+        case ViewDrawing::accelerated_damage:
+            // The damage drawing is chosen where GL is software. There a GL-drawn canvas (the
+            // weather's snow, full screen) costs about a third more than one painted on the
+            // CPU and uploaded, and WebKit 2.50's web process now and then aborts in Skia's GPU
+            // resource cache while one animates: 3 of 7 winter runs of 30 s, none of 5 without.
+            return {{kDamageFeature, true}, {kGpuCanvasFeature, false}};
+        case ViewDrawing::accelerated_cpu_painting:
+            return {{kGpuPaintingFeature, false}};
+        case ViewDrawing::accelerated:
+        case ViewDrawing::non_accelerated:
+            break;
+    }
+    return {};
+}
+
 bool apply_view_drawing(WebKitSettings* settings, ViewDrawing drawing) {
     // The accelerated drawings keep WebKit's own policy, as every view had before the choice.
     if (drawing == ViewDrawing::non_accelerated) {
         webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
-    // Layer painting has a feature of its own, so canvases (the weather's snow) stay on GL:
-    // llvmpipe draws a full-screen canvas cheaper than the CPU path paints and uploads it.
-    const char* wanted = drawing == ViewDrawing::accelerated_damage         ? kDamageFeature
-                         : drawing == ViewDrawing::accelerated_cpu_painting ? kGpuPaintingFeature
-                                                                            : nullptr;
-    if (wanted == nullptr) return true;
-    const gboolean on = drawing == ViewDrawing::accelerated_damage ? TRUE : FALSE;
-    return with_feature(wanted, [&](WebKitFeature* feature) { webkit_settings_set_feature_enabled(settings, feature, on); });
+    bool all_found = true;
+    for (const FeatureValue& wanted : drawing_features(drawing)) {
+        all_found &= with_feature(wanted.name, [&](WebKitFeature* feature) {
+            webkit_settings_set_feature_enabled(settings, feature, wanted.on ? TRUE : FALSE);
+        });
+    }
+    return all_found;
 }
 
 }  // namespace tumbleby::platform::linux_desktop

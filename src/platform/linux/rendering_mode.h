@@ -4,6 +4,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <vector>
+
 #include "platform/rendering.h"
 
 namespace tumbleby::platform::linux_desktop {
@@ -23,12 +25,23 @@ inline constexpr const char* kDamageFeature = "UseDamagingInformationForComposit
 // WebKit's name for painting layers on the GPU (off: on the CPU, composited with GL still).
 inline constexpr const char* kGpuPaintingFeature = "AcceleratedDrawing";
 
-// True when the running WebKit offers the feature of that name (2.50 offers both).
+// WebKit's name for drawing 2D canvases with GL (off: on the CPU, uploaded like a layer).
+inline constexpr const char* kGpuCanvasFeature = "CanvasUsesAcceleratedDrawing";
+
+// True when the running WebKit offers the feature of that name (2.50 offers all three).
 bool has_feature(const char* name);
 
-// Sets the hardware-acceleration policy and the WebKit feature of fresh settings for
-// `drawing`. Returns false when the running WebKit lacks the feature the drawing needs (the
-// view then draws accelerated without it).
+struct FeatureValue {
+    const char* name;
+    bool on;
+};
+
+// The WebKit features `drawing` sets on top of WebKit's defaults.
+std::vector<FeatureValue> drawing_features(ViewDrawing drawing);
+
+// Sets the hardware-acceleration policy and the WebKit features of fresh settings for
+// `drawing`. Returns false when the running WebKit lacks a feature the drawing needs (the
+// view then draws without that one).
 bool apply_view_drawing(WebKitSettings* settings, ViewDrawing drawing);
 
 }  // namespace tumbleby::platform::linux_desktop

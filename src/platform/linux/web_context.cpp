@@ -1,5 +1,7 @@
 #include "platform/linux/web_context.h"
 
+#include <cstdlib>
+
 #include "base/log.h"
 #include "platform/linux/asset_scheme.h"
 #include "platform/linux/page_scheme.h"
@@ -43,8 +45,11 @@ WebKitSettings* WebContext::new_view_settings(ViewDrawing drawing) {
     webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    // WebKit counts composited frames when WEBKIT_SHOW_FPS is set and reports the count as a
+    // console message: let it reach the program's output, where benchmarks read it.
+    if (std::getenv("WEBKIT_SHOW_FPS") != nullptr) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
     if (!apply_view_drawing(settings, drawing)) {
-        log("rendering: this WebKit cannot draw {}: those views draw accelerated", drawing_name(drawing));
+        log("rendering: this WebKit lacks a feature of {}: those views draw without it", drawing_name(drawing));
     }
     return settings;
 }
