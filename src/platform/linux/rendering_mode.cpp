@@ -101,9 +101,10 @@ std::vector<FeatureValue> drawing_features(ViewDrawing drawing) {
     switch (drawing) {
         case ViewDrawing::accelerated_damage:
             // The damage drawing is chosen where GL is software. There a GL-drawn canvas (the
-            // weather's snow, full screen) costs about a third more than one painted on the
-            // CPU and uploaded, and WebKit 2.50's web process now and then aborts in Skia's GPU
-            // resource cache while one animates: 3 of 7 winter runs of 30 s, none of 5 without.
+            // weather's snow, full screen) costs half as much again as one painted on the CPU
+            // and uploaded, and WebKit 2.50's web process now and then aborts (an assertion in
+            // Skia's GPU resource cache) while one animates: 3 of 7 winter runs of 30 s, none
+            // of 11 with the canvas on the CPU.
             return {{kDamageFeature, true}, {kGpuCanvasFeature, false}};
         case ViewDrawing::accelerated_cpu_painting:
             return {{kGpuPaintingFeature, false}};
