@@ -30,7 +30,7 @@ WebContext::WebContext(const PageSettings& settings)
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme->c_str());
     }
 
-    const RenderingChoice rendering = choose_rendering(machine_rendering_facts());
+    rendering = choose_rendering(machine_rendering_facts());
     if (rendering.warning) log("{}", *rendering.warning);
     log("{}", rendering.log_line);
     prepare_web_process_environment(rendering);
@@ -73,6 +73,12 @@ WebKitWebView* WebContext::new_view(WebKitUserContentManager* content, bool shar
                                      "settings", view_settings, nullptr));
     }
     if (shared_process) shared_views.push_back(WEBKIT_WEB_VIEW(view));
+    if ((transparent ? rendering.stages : rendering.library) == ViewDrawing::accelerated_damage) {
+        WebKitUserScript* script = webkit_user_script_new("window.__TUMBLEBY_DAMAGE_DRAWING__ = true;", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
     heap_trim.soon();
     return WEBKIT_WEB_VIEW(view);
 }

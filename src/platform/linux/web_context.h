@@ -26,7 +26,9 @@ public:
     // A new web view with its own user-content manager (so a message names its window).
     // Views created with `shared_process` join the web process of the first such view.
     // A `transparent` view draws the way the stages do (the way sound for transparent pages),
-    // an opaque one the way the library does.
+    // an opaque one the way the library does. A view that draws with damage tracking tells
+    // its pages so (`window.__TUMBLEBY_DAMAGE_DRAWING__`): the stage page then keeps every
+    // frame whole, which costs a measurement per frame that other drawings do without.
     WebKitWebView* new_view(WebKitUserContentManager* content, bool shared_process, bool transparent);
     // Main thread: a view is gone (it may have been the process anchor).
     void forget_view(WebKitWebView* view);
@@ -49,6 +51,7 @@ private:
     WebKitWebContext* context = nullptr;
     WebKitSettings* transparent_settings = nullptr;
     WebKitSettings* opaque_settings = nullptr;
+    RenderingChoice rendering;
     std::vector<WebKitWebView*> shared_views;  // live views of the shared web process
     HeapTrim heap_trim{10};                     // after views come and go, and their pages load
 };

@@ -18,8 +18,15 @@ interface StageProbe {
 
 const WALKER = walkingCharacter('walker', { x: 900, y: 600, size: 100 }, 200);
 
-async function openStage(page: Page, openPage: (file: string, prepare?: () => void) => Promise<Page>, overlays: unknown[]): Promise<void> {
+async function openStage(
+  page: Page,
+  openPage: (file: string, prepare?: () => void) => Promise<Page>,
+  overlays: unknown[],
+  damageDrawing = true,
+): Promise<void> {
   await page.setViewportSize({ width: 1600, height: 700 });
+  // The program says so before the page runs where it draws with damage tracking.
+  if (damageDrawing) await page.addInitScript(() => ((window as unknown as { __TUMBLEBY_DAMAGE_DRAWING__: boolean }).__TUMBLEBY_DAMAGE_DRAWING__ = true));
   // Every roll 0.9: the walker heads right and keeps walking.
   await page.addInitScript(() => (Math.random = () => 0.9));
   await openPage('stage.html', () => {
@@ -128,4 +135,21 @@ test('a slide is held where it ends from its start; the marks stand still while 
   await page.clock.runFor(30_000);
   expect(await page.evaluate(() => (window as unknown as { __markMoves: () => number }).__markMoves())).toBe(0);
   expectInside(await boxOf(page, '.ov[data-id="b"]'), await marked(page));
+});
+
+test('a page the program draws without damage tracking has no marks and measures nothing', async ({ openPage, page }) => {
+  await openStage(page, openPage, [stillCharacter('still', 'cat', { x: 100, y: 500, size: 100 }), WALKER], false);
+  const measured = await page.evaluate(() => {
+    let count = 0;
+    const measure = Element.prototype.getBoundingClientRect;
+    Element.prototype.getBoundingClientRect = function (this: Element) {
+      if (this.closest('#stage')) count += 1;
+      return measure.call(this);
+    };
+    (window as unknown as { __measured: () => number }).__measured = () => count;
+    return count;
+  });
+  await page.clock.runFor(1200);
+  expect(await page.locator('.extent-mark').count()).toBe(0);
+  expect(await page.evaluate(() => (window as unknown as { __measured: () => number }).__measured())).toBe(measured);
 });

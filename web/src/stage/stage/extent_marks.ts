@@ -7,8 +7,14 @@
 // whole in the damage of every frame it draws, whatever made the frame (a tick, a CSS
 // animation, a slide the compositor runs on its own), so a mark at each corner of the
 // content's box makes every frame's box hold all of it. The marks change only when that box
-// does: a stage where nothing moves still draws no frames.
+// does: a stage where nothing moves still draws no frames. The program says before the page
+// runs whether it draws the page that way; other drawings need no marks and no measuring.
 import { contentBox, ELEMENT_MARGIN, grown, type Box } from './extent_rules';
+
+/** True when the program draws this page with damage tracking. */
+export function drawsWithDamageTracking(): boolean {
+  return (globalThis as { __TUMBLEBY_DAMAGE_DRAWING__?: unknown }).__TUMBLEBY_DAMAGE_DRAWING__ === true;
+}
 
 /** A 1×1 fully transparent PNG: decoded as a bitmap, so WebKit composites it directly. */
 const CLEAR_PIXEL = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR4nGNgAAIAAAUAAXpeqz8AAAAASUVORK5CYII=';

@@ -24,7 +24,7 @@ import {
 } from './rules';
 import { dueInstant, FrameScheduler, HitRegionReporter, pageTimers, type FrameNeeds, type Timers } from './scheduler';
 import { catalogSource, type CatalogEntry } from './catalog_source';
-import { ExtentMarks } from './extent_marks';
+import { drawsWithDamageTracking, ExtentMarks } from './extent_marks';
 import { SceneRegistry } from './scenes';
 import type { HitRect, OverlayInstance, OverlaySource } from './types';
 import { OverlayView, isVisitorId, type ViewHost } from './view';
@@ -149,8 +149,9 @@ export class StageHost implements ViewHost {
   private readonly lastTrack = new Map<string, number>();
   private readonly scheduler: FrameScheduler;
   private readonly hits: HitRegionReporter<HitRect[]>;
-  /** Keeps every frame's damage around all the stage shows (see extent_marks.ts). */
-  readonly extent: ExtentMarks;
+  /** Keeps every frame's damage around all the stage shows where the program draws with
+   *  damage tracking (see extent_marks.ts); null elsewhere. */
+  readonly extent: ExtentMarks | null;
   private overlayErrorSeen = false;
   private audio: AudioContext | null = null;
   private catalogP: Promise<unknown> | null = null;
@@ -168,11 +169,13 @@ export class StageHost implements ViewHost {
     this.root.id = 'stage';
     document.getElementById('stage')?.remove();
     document.body.append(this.root);
-    this.extent = new ExtentMarks(this.root, {
-      knownBoxes: () => [...this.views.values()].flatMap((view) => view.drawnBoxes()),
-      isKnown: (element) => element.classList.contains('ov'),
-      bounds: () => this.bounds(),
-    });
+    this.extent = drawsWithDamageTracking()
+      ? new ExtentMarks(this.root, {
+          knownBoxes: () => [...this.views.values()].flatMap((view) => view.drawnBoxes()),
+          isKnown: (element) => element.classList.contains('ov'),
+          bounds: () => this.bounds(),
+        })
+      : null;
     this.scheduler = new FrameScheduler(timers, (dt, now) => this.tick(dt, now));
     this.hits = new HitRegionReporter(timers, () => this.computeHitRects(), (rects) => ipc.stageSetHitRects(rects).catch(() => undefined));
     document.addEventListener('contextmenu', (event) => event.preventDefault());
@@ -440,7 +443,7 @@ export class StageHost implements ViewHost {
     }
     if (changed) this.layoutChanged();
     this.scenes.each((scene) => scene.afterTick?.(this, now));
-    this.extent.soon();
+    this.extent?.soon();
     this.wake();
   }
 
@@ -448,7 +451,7 @@ export class StageHost implements ViewHost {
 
   layoutChanged(force = false): void {
     this.hits.changed(force);
-    this.extent.soon();
+    this.extent?.soon();
   }
 
   overlayError(): void {
@@ -467,7 +470,7 @@ export class StageHost implements ViewHost {
       }
     }
     for (const [id, tip] of this.tips) this.positionTip(tip, id);
-    if (this.tips.size > 0) this.extent.soon();
+    if (this.tips.size > 0) this.extent?.soon();
     if (!this.hidden) this.scenes.each((scene) => rects.push(...(scene.hitRects?.(this) ?? [])));
     return rects;
   }
