@@ -6,11 +6,11 @@
 //   its own (on llvmpipe about 10 MB each, more as tiles are painted), and a view's
 //   layer-painting setting (the cpu-painting drawing) does not reach them. Where a view is to
 //   have its layers painted on the CPU there are no such threads: Skia's CPU workers paint
-//   them, and compositing and canvases stay on GL.
+//   them, and compositing stays on GL.
 // - The pages are small and mostly wait for a timer or a click: JavaScriptCore's interpreter
-//   runs them with no cost the benchmarks tell apart (five characters walking, the command
-//   round trip, the library's start-up), while its JIT tiers keep compilers and compiled code
-//   in every web process (about 10 MB).
+//   starts them sooner and answers commands sooner than its JIT tiers do, which keep
+//   compilers and compiled code in every web process (about 15 MB). The JIT would save about
+//   6 % of a core while five characters walk on software GL, where GL costs ten times that.
 //
 // A variable the user has set already keeps the user's value. The names the program set itself
 // are listed in its environment too (kOwnSettingsVariable), so that what it starts can tell
