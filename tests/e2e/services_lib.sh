@@ -26,6 +26,13 @@ expect_line() {
     return 1
 }
 
+# show_lines FD NAME: prints what a probe has said so far (after a failure, to tell why).
+show_lines() {
+    local fd=$1 name=$2
+    while IFS= read -r -t 1 -u "$fd" line; do echo "  $name said: $line"; done
+    return 0
+}
+
 # press_until FD GLOB KEY [TRIES]: presses KEY until a line matching GLOB arrives, waiting up to
 # a second for it after each press (a dialog may still be checking what was typed).
 press_until() {

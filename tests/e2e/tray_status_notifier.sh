@@ -12,7 +12,7 @@ e2e_session_start
 start_probe watcher "$watcher" "Open Tumbleby"
 expect_line "$watcher_fd" "watcher ready"
 start_probe tray "$probe" tray
-expect_line "$watcher_fd" "item *"
+expect_line "$watcher_fd" "item *" || { show_lines "$tray_fd" tray; exit 1; }
 expect_line "$watcher_fd" "clicked Open Tumbleby"
 # The watcher clicks as soon as the item registers, which can be before the probe has said
 # which host it found: the two lines come in either order.
