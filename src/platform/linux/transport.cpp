@@ -220,13 +220,20 @@ void WebTransport::send_event(const std::string& label, const std::string& name,
     g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&builder, "{sv}", "name", g_variant_new_string(name.c_str()));
     g_variant_builder_add(&builder, "{sv}", "payload", g_variant_new_string(payload.c_str()));
-    static constexpr char kBody[] =
+    // Only an awaited event asks for the page's answer: WebKit turns every answer into a script
+    // value on this side, which costs a script context here.
+    static constexpr char kSend[] = "const t = window.__TUMBLEBY_TRANSPORT__; if (t) t.__deliver(name, payload);";
+    static constexpr char kAwait[] =
         "const t = window.__TUMBLEBY_TRANSPORT__; return t ? t.__deliver(name, payload) === true : false;";
+    if (!delivery) {
+        webkit_web_view_call_async_javascript_function(it->second->view, kSend, -1, g_variant_builder_end(&builder),
+                                                       nullptr, nullptr, nullptr, nullptr, nullptr);
+        return;
+    }
     // The callback's reference keeps the outcome alive until WebKit has answered.
-    void* held = delivery ? new std::shared_ptr<Delivery>(std::move(delivery)) : nullptr;
-    webkit_web_view_call_async_javascript_function(it->second->view, kBody, -1, g_variant_builder_end(&builder), nullptr,
-                                                   nullptr, nullptr, held != nullptr ? &WebTransport::on_delivered : nullptr,
-                                                   held);
+    webkit_web_view_call_async_javascript_function(it->second->view, kAwait, -1, g_variant_builder_end(&builder), nullptr,
+                                                   nullptr, nullptr, &WebTransport::on_delivered,
+                                                   new std::shared_ptr<Delivery>(std::move(delivery)));
 }
 
 void WebTransport::on_delivered(GObject* view, GAsyncResult* result, void* delivery) {
