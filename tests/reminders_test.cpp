@@ -883,7 +883,9 @@ TEST(CustomHalf, ABubbleThePageNeverTookStaysPendingAndIsTriedAgain) {
     EXPECT_EQ(f.core().lock_state()->reminders.stats.shown, 0u);
     EXPECT_EQ(f.core().lock_state()->reminder_runtime.pending.size(), 1u);
     EXPECT_THAT(f.analytics_names(), testing::Not(testing::Contains("reminder_fired")));
-    EXPECT_EQ(test_reminder(f.app, "r1").error(), "window stage-0-normal is gone");
+    const auto tested = test_reminder(f.app, "r1");
+    ASSERT_FALSE(tested);
+    EXPECT_EQ(tested.error(), "window stage-0-normal is gone");
 
     f.page_refuses(std::nullopt);
     f.ticks(1);
