@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The real program started at login with one character and a one-time reminder that is already
+# due: the first tries come before the stage's page listens, so they fail and the reminder stays
+# pending; once the page listens the bubble is on screen, and the history holds one "shown".
+#   reminder_bubble.sh PROGRAM
+set -euo pipefail
+program=$1
+source "$(dirname "$0")/stage_lib.sh"
+source "$(dirname "$0")/services_lib.sh"
+e2e_session_start
+
+data="$XDG_DATA_HOME/app.tumbleby.desktop"
+reminders="$data/reminders.json"
+mkdir -p "$data"
+printf '{"locale": "en", "themeRev": 1, "weather": "off", "onboardingDone": true}' >"$data/settings.json"
+printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
+  >"$data/install.json"
+number=$(stage_display_number "$(xrandr --listmonitors | awk 'NR==2 {print $2}' | tr -d '+*')")
+printf '{"mode":"edit","allPaused":false,"overlays":[%s]}' "$(STAGE_PAUSED=true stage_overlay still true false "display-$number")" \
+  >"$data/overlays.json"
+printf '{"reminders":[{"id":"r1","title":"Tea","message":"Time for tea","schedule":{"kind":"once","at":"%s"},"createdAt":"2026-01-01T00:00:00Z"}]}' \
+  "$(date '+%Y-%m-%dT%H:%M')" >"$reminders"
+
+start_probe app "$program" --autostart
+fail() {
+  echo "FAIL: $*" >&2
+  show_lines "$app_fd" app
+  exit 1
+}
+expect_line "$app_fd" "*] stage stage-0-top created on *" 60 || fail "no stage"
+
+# history: the actions of the stored history, newest first.
+history() {
+  python3 -c 'import json,sys; print(" ".join(e["id"] + ":" + e["action"] for e in json.load(open(sys.argv[1])).get("history", [])))' \
+    "$reminders" 2>/dev/null || true
+}
+deadline=$((SECONDS + 30))
+until [ "$(history)" = "r1:shown" ]; do
+  ((SECONDS < deadline)) || fail "the reminder was not recorded as shown (history: $(history))"
+done
+# The bubble, white, under the character that stands at (100, 100) in its 120-point box.
+shot="$E2E_DIR/bubble.png"
+e2e_wait_pixel "$shot" 60 320 "255,255,255" 20 || fail "no bubble on screen with the reminder recorded as shown"
+[ -n "${BUBBLE_SHOT:-}" ] && cp "$shot" "$BUBBLE_SHOT"
+[ "$(history)" = "r1:shown" ] || fail "history: $(history)"
+echo "bubble on screen, history: $(history)"
+echo "PASS"
