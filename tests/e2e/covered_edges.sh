@@ -11,18 +11,10 @@ source "$(dirname "$0")/stage_lib.sh"
 source "$(dirname "$0")/services_lib.sh"
 e2e_session_start
 
-data="$XDG_DATA_HOME/app.tumbleby.desktop"
-mkdir -p "$data"
 # The automatic weather snows from 11 November to the end of February: name winter outright,
-# so the check does not depend on today's date.
-printf '{"locale": "en", "themeRev": 1, "weather": "winter"}' >"$data/settings.json"
-printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
-  >"$data/install.json"
-# The snow falls on the top stage of a display with characters: one that holds still at the
-# top left, away from the xterm.
-number=$(stage_display_number "$(xrandr --listmonitors | awk 'NR==2 {print $2}' | tr -d '+*')")
-printf '{"mode":"edit","allPaused":false,"overlays":[%s]}' "$(STAGE_PAUSED=true stage_overlay still true false "display-$number")" \
-  >"$data/overlays.json"
+# so the check does not depend on today's date. The snow falls on the top stage of a display
+# with characters: the one placed holds still at the top left, away from the xterm.
+stage_program_data '{"locale": "en", "themeRev": 1, "weather": "winter"}'
 
 e2e_spawn term xterm -geometry 100x12+420+520 -title behind
 term=$(timeout 20 xdotool search --sync --onlyvisible --pid "$E2E_LAST_PID" | head -n1)

@@ -9,15 +9,8 @@ source "$(dirname "$0")/stage_lib.sh"
 source "$(dirname "$0")/services_lib.sh"
 e2e_session_start
 
-data="$XDG_DATA_HOME/app.tumbleby.desktop"
+stage_program_data '{"locale": "en", "themeRev": 1, "weather": "off", "onboardingDone": true}'
 reminders="$data/reminders.json"
-mkdir -p "$data"
-printf '{"locale": "en", "themeRev": 1, "weather": "off", "onboardingDone": true}' >"$data/settings.json"
-printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
-  >"$data/install.json"
-number=$(stage_display_number "$(xrandr --listmonitors | awk 'NR==2 {print $2}' | tr -d '+*')")
-printf '{"mode":"edit","allPaused":false,"overlays":[%s]}' "$(STAGE_PAUSED=true stage_overlay still true false "display-$number")" \
-  >"$data/overlays.json"
 printf '{"reminders":[{"id":"r1","title":"Tea","message":"Time for tea","schedule":{"kind":"once","at":"%s"},"createdAt":"2026-01-01T00:00:00Z"}]}' \
   "$(date '+%Y-%m-%dT%H:%M')" >"$reminders"
 
