@@ -1,2 +1,1 @@
 tumbleby_test(reminders_test SOURCES reminders_test.cpp DEPS tumbleby_reminders tumbleby_platform_fake)
-
