@@ -44,7 +44,7 @@ void BM_PlatformsFromWindows(benchmark::State& state) {
     const auto windows = desktop_windows(int(state.range(0)));
     const stage::PhysRect stage{0, 25, 1920, 1055};
     for (auto _ : state) {
-        const auto tracked = stage::track_windows(windows, {}, 0, {});
+        const auto tracked = stage::track_windows(windows, {}, {}, 0, {});
         const auto platforms = stage::cut_platforms(tracked.obstacles);
         benchmark::DoNotOptimize(stage::platforms_json(platforms, stage, 1.0));
         benchmark::DoNotOptimize(stage::window_rects_json(tracked.ordinary, stage, 1.0));

@@ -349,5 +349,35 @@ TEST(BirthdayHarness, ABirthdayTodayStartsOneCelebrationOnThePrimaryAndEndsItAnd
     EXPECT_TRUE(lines_with(second, "window_destroyed").empty());
 }
 
+// The tray asks the same birthday rule as the status: a 29 February birthday has its replay
+// item, third, on 28 February of a common year, and on the 29th, not the 28th, of a leap year.
+TEST(BirthdayHarness, TheTrayOffersTheReplayOnTheDayTheStatusCallsTheBirthday) {
+    struct Case {
+        const char* now;
+        bool birthday;
+    };
+    for (const Case& c : {Case{"2027-02-28T12:00:00Z", true}, Case{"2027-03-01T12:00:00Z", false},
+                          Case{"2028-02-28T12:00:00Z", false}, Case{"2028-02-29T12:00:00Z", true}}) {
+        const test_support::TempDir dir;
+        test_support::write_text(dir.path() / "settings.json",
+                                 R"({"birthday": {"month": 2, "day": 29, "year": 2000, "name": "Ada"}, "locale": "en"})");
+        const HarnessRun run = run_harness(dir.path(), {invoke("birthday_status"), invoke("quit_app")},
+                                           {"--desktop", "--now", c.now});
+        EXPECT_EQ(run.reply("birthday_status")["value"]["isToday"], c.birthday) << c.now;
+        const auto trays = lines_with(run, "tray");
+        ASSERT_FALSE(trays.empty()) << c.now;
+        std::vector<std::string> ids;
+        for (const auto& item : trays.back()["tray"]["menu"]) ids.push_back(item.is_string() ? "-" : item.value("id", ""));
+        if (c.birthday) {
+            ASSERT_GE(ids.size(), 4u) << c.now;
+            EXPECT_THAT(std::vector(ids.begin(), ids.begin() + 4),
+                        testing::ElementsAre("tray|open", "tray|reminders", "tray|birthday", "-"))
+                << c.now;
+        } else {
+            EXPECT_THAT(ids, testing::Not(testing::Contains("tray|birthday"))) << c.now;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tumbleby::birthdays

@@ -69,9 +69,9 @@ HarnessRun run(const TempDir& dir, std::vector<Value> script, std::vector<std::s
 
 TEST(CharactersThroughTheHarness, DefaultPlacesBottomRightThenStepLeftAndOverlaysJsonFollowsWithinHalfASecond) {
     const TempDir dir;
-    const HarnessRun result = run(dir, {add_pal(), add_pal(), Value{{"advance_ms", 500}}});
+    const HarnessRun result = run(dir, {add_pal(), add_pal(), add_pal(), Value{{"advance_ms", 500}}});
     const auto replies = result.replies("add_overlay");
-    ASSERT_EQ(replies.size(), 2u) << result.errors;
+    ASSERT_EQ(replies.size(), 3u) << result.errors;
     const Value first = value_of(replies[0]);
     const Value second = value_of(replies[1]);
     EXPECT_EQ(first["size"], 180.0);
@@ -82,12 +82,13 @@ TEST(CharactersThroughTheHarness, DefaultPlacesBottomRightThenStepLeftAndOverlay
     EXPECT_TRUE(first["alwaysOnTop"].get<bool>());
     EXPECT_EQ(second["x"], 1080.0);
     EXPECT_EQ(second["y"], 696.0);
+    EXPECT_EQ(value_of(replies[2])["x"], 924.0);  // side by side, not on one spot
 
     const std::string text = read_text(dir.path() / "overlays.json");
     EXPECT_TRUE(text.starts_with("{\n  \"mode\": \"edit\",\n  \"allPaused\": false,\n  \"overlays\": [\n    {\n      \"id\": "))
         << text.substr(0, 120);
     const Value stored = Value::parse(text);
-    ASSERT_EQ(stored["overlays"].size(), 2u);
+    ASSERT_EQ(stored["overlays"].size(), 3u);
     EXPECT_EQ(stored["overlays"][0]["id"], first["id"]);
     EXPECT_EQ(stored["overlays"][1]["id"], second["id"]);
     EXPECT_EQ(stored["overlays"][1]["x"], 1080.0);

@@ -1,6 +1,7 @@
 // The reminders on a fake clock: times of day, weekdays, local-time gaps and repeats under a
 // named zone, intervals, one-time reminders, the break buddy's clocks, the bubbles with their
 // presenter and fallbacks, the commands and the reminders tick.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -272,6 +273,18 @@ struct Fixture {
         }
     }
 
+    // Names of the analytics events queued so far.
+    std::vector<std::string> analytics_names() {
+        std::vector<std::string> names;
+        for (const auto& event : core().lock_analytics()->events) names.push_back(event.value("name", ""));
+        return names;
+    }
+
+    // The stage's page stops taking events (or takes them again, with none).
+    void page_refuses(std::optional<std::string> reason) {
+        platform.fake_transport_ref().fail_deliveries(kStage, std::move(reason));
+    }
+
     std::vector<std::string> history_actions() {
         std::vector<std::string> actions;
         for (const auto& entry : core().lock_state()->reminders.history) actions.push_back(entry.id + " " + entry.action);
@@ -345,6 +358,32 @@ TEST(BreakHalf, FailedShowRetriesAMinuteLaterAndSuspendDoesNotCount) {
     EXPECT_TRUE(f.bubbles().empty());
     f.ticks(1);
     EXPECT_EQ(f.bubbles().size(), 1u);
+}
+
+// A bubble the stage's page never took was not shown: nothing is counted, the break clocks
+// stay, and the break comes back a minute later.
+TEST(BreakHalf, ABubbleThePageNeverTookIsNotCountedAndComesBackAMinuteLater) {
+    Fixture f;
+    f.core().lock_state()->reminder_runtime.break_state.active_ms = {{"stretch", 60'000}};
+    f.page_refuses("the page does not listen to the event (yet)");
+    testing::internal::CaptureStderr();
+    f.ticks(1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("break reminder deferred: the page does not listen to the event (yet)"), std::string::npos) << log;
+    EXPECT_TRUE(f.bubbles().empty());
+    EXPECT_TRUE(f.history_actions().empty());
+    EXPECT_EQ(f.core().lock_state()->reminders.stats.shown, 0u);
+    EXPECT_EQ(f.core().lock_state()->reminder_runtime.break_state.active_ms.at("stretch"), 61'000u);
+    EXPECT_THAT(f.analytics_names(), testing::Not(testing::Contains("break_reminder_shown")));
+
+    f.page_refuses(std::nullopt);
+    f.ticks(59);
+    EXPECT_TRUE(f.bubbles().empty());
+    f.ticks(1);
+    ASSERT_EQ(f.bubbles().size(), 1u);
+    EXPECT_EQ(f.bubbles()[0]["id"], "break:stretch");
+    EXPECT_EQ(f.history_actions(), std::vector<std::string>{"break:stretch shown"});
+    EXPECT_EQ(f.core().lock_state()->reminder_runtime.break_state.active_ms.at("stretch"), 0u);
 }
 
 TEST(BreakHalf, QuietWhenBusyDropsTheDueBreak) {
@@ -829,6 +868,33 @@ TEST(CustomHalf, SkippedPendingMissedAndBusy) {
     EXPECT_TRUE(f.core().lock_state()->reminder_runtime.pending.empty());
     EXPECT_EQ(f.history_actions(), (std::vector<std::string>{"r2 missed", "r1 skipped"}));
     EXPECT_EQ(f.core().lock_state()->reminders.stats.missed, 1u);
+}
+
+// A due reminder whose bubble the page did not take stays pending, uncounted, and is tried
+// again every tick until it is shown; the test command reports the failure.
+TEST(CustomHalf, ABubbleThePageNeverTookStaysPendingAndIsTriedAgain) {
+    Fixture f(at_utc("2026-01-05T08:59:59Z"));
+    f.core().lock_state()->settings.break_buddy.enabled = false;
+    f.core().lock_state()->reminders.reminders = {stored_daily("9:00")};
+    f.page_refuses("window stage-0-normal is gone");
+    f.ticks(3);
+    EXPECT_TRUE(f.bubbles().empty());
+    EXPECT_TRUE(f.history_actions().empty());
+    EXPECT_EQ(f.core().lock_state()->reminders.stats.shown, 0u);
+    EXPECT_EQ(f.core().lock_state()->reminder_runtime.pending.size(), 1u);
+    EXPECT_THAT(f.analytics_names(), testing::Not(testing::Contains("reminder_fired")));
+    const auto tested = test_reminder(f.app, "r1");
+    ASSERT_FALSE(tested);
+    EXPECT_EQ(tested.error(), "window stage-0-normal is gone");
+
+    f.page_refuses(std::nullopt);
+    f.ticks(1);
+    ASSERT_EQ(f.bubbles().size(), 1u);
+    EXPECT_EQ(f.bubbles()[0]["id"], "r1");
+    EXPECT_EQ(f.history_actions(), std::vector<std::string>{"r1 shown"});
+    EXPECT_TRUE(f.core().lock_state()->reminder_runtime.pending.empty());
+    f.ticks(5);
+    EXPECT_EQ(f.bubbles().size(), 1u);
 }
 
 TEST(CustomHalf, IntervalKeepsToTheWindowAndSnoozeOverridesIt) {

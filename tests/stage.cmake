@@ -9,3 +9,7 @@ foreach(check platforms window clickthrough autohide meeting displays no_composi
   add_test(NAME e2e.stage_${check} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/stage_${check}.sh $<TARGET_FILE:stage_probe>)
   set_tests_properties(e2e.stage_${check} PROPERTIES LABELS e2e TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endforeach()
+
+# The real program's window tracker with the library window over another window.
+add_test(NAME e2e.covered_edges COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/covered_edges.sh $<TARGET_FILE:tumbleby-test-build>)
+set_tests_properties(e2e.covered_edges PROPERTIES LABELS e2e TIMEOUT 180 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

@@ -3,6 +3,8 @@
 // is driven one pass at a time with a fake clock.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "base/fake_clock.h"
@@ -14,6 +16,7 @@
 #include "platform/fake/platform.h"
 #include "stage/host.h"
 #include "store/loading.h"
+#include "support/desktop_window.h"
 #include "support/stage_world.h"
 #include "support/temp_dir.h"
 
@@ -24,6 +27,7 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 using test_support::second_monitor;
+using test_support::desktop_window;
 
 struct StageHostTest : ::testing::Test {
     FakeClock clock;
@@ -61,6 +65,15 @@ struct StageHostTest : ::testing::Test {
         o.size = 180;
         o.always_on_top = top;
         core().lock_state()->overlays.overlays.push_back(o);
+    }
+
+    // A character that falls, so its stage needs platforms.
+    void place_walker(const std::string& id, const std::string& display) {
+        place(id, display);
+        auto state = core().lock_state();
+        auto& o = state->overlays.overlays.back();
+        o.pet_mode = true;
+        o.source.character = json::Value{{"behaviors", json::Value::array({{{"type", "gravity"}}})}};
     }
 
     std::string display_id(std::uint32_t number) { return "display-" + std::to_string(number); }
@@ -169,24 +182,10 @@ TEST_F(StageHostTest, AReloadedPageEndsAStaleDrag) {
 }
 
 TEST_F(StageHostTest, PlatformsAreSentOnChangeOnly) {
-    place("a", display_id(1));
-    {
-        auto state = core().lock_state();
-        auto& o = state->overlays.overlays[0];
-        o.pet_mode = true;
-        o.source.character = json::Value{{"behaviors", json::Value::array({{{"type", "gravity"}}})}};
-    }
+    place_walker("a", display_id(1));
     sync_all(*app, false);
-    platform::DesktopWindow term;
-    term.number = 0x400001;
-    term.x = 100;
-    term.y = 300;
-    term.width = 500;
-    term.height = 300;
-    platform::DesktopWindow other = term;
-    other.number = 0x500001;
-    other.x = 700;
-    other.y = 200;
+    platform::DesktopWindow term = desktop_window(0x400001, 100, 300, 500, 300);
+    const platform::DesktopWindow other = desktop_window(0x500001, 700, 200, 500, 300);
     desktop.set_windows({term, other});
     host->tracker_pass();
     auto sent = events("stage-0-normal", "tumbleby://platforms");
@@ -216,6 +215,37 @@ TEST_F(StageHostTest, PlatformsAreSentOnChangeOnly) {
     host->stage_ready("stage-0-normal");
     host->tracker_pass();
     EXPECT_EQ(events("stage-0-normal", "tumbleby://platforms").size(), 5u);
+}
+
+// The library window is ours but ordinary: maximised (exactly the work area) it covers the
+// top of a terminal behind it, so that edge carries nothing; moved off, the edge is free again.
+TEST_F(StageHostTest, AMaximisedLibraryWindowCoversTheEdgesBehindIt) {
+    place_walker("a", display_id(1));
+    sync_all(*app, false);
+    platform::WindowSpec spec;
+    spec.label = "library";
+    spec.page = "/index.html";
+    ASSERT_TRUE(windows().create(spec));
+    const auto library_number = windows().native_id("library");
+    ASSERT_TRUE(library_number);
+    platform::DesktopWindow library = desktop_window(static_cast<std::uint32_t>(*library_number), 0, 25, 1440, 875);
+    library.pid = static_cast<std::int32_t>(getpid());
+    const platform::DesktopWindow term = desktop_window(0x400001, 100, 300, 500, 300);
+
+    desktop.set_windows({library, term});
+    host->tracker_pass();
+    auto sent = events("stage-0-normal", "tumbleby://platforms");
+    ASSERT_EQ(sent.size(), 1u);
+    // The library's own top is the stage's top edge, and the terminal's is covered.
+    EXPECT_EQ(sent[0], "[]");
+
+    library.height = 200;  // no longer over the terminal's top
+    library.y = 500;
+    desktop.set_windows({library, term});
+    host->tracker_pass();
+    sent = events("stage-0-normal", "tumbleby://platforms");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[1].find(R"({"id":"4194305","x":100.0,"y":275.0,"width":500.0,"wx":100.0})"), std::string::npos) << sent[1];
 }
 
 TEST_F(StageHostTest, FullscreenHidesTheStagesAndLeavingShowsThem) {

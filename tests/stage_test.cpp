@@ -14,6 +14,7 @@
 #include "stage/stage_table.h"
 #include "stage/tick_rules.h"
 #include "stage/weather.h"
+#include "support/desktop_window.h"
 
 namespace tumbleby::stage {
 namespace {
@@ -394,18 +395,11 @@ TEST(CursorRules, WaitTable) {
 // ---- platforms
 
 platform::DesktopWindow win(std::uint32_t number, double x, double y, double w, double h, std::int32_t layer = 0) {
-    platform::DesktopWindow d;
-    d.number = number;
-    d.x = x;
-    d.y = y;
-    d.width = w;
-    d.height = h;
-    d.layer = layer;
-    return d;
+    return test_support::desktop_window(number, x, y, w, h, layer);
 }
 
 std::vector<Platform> platforms_of(const std::vector<platform::DesktopWindow>& windows) {
-    return cut_platforms(track_windows(windows, {}, 0, {}).obstacles);
+    return cut_platforms(track_windows(windows, {}, {}, 0, {}).obstacles);
 }
 
 TEST(Platforms, NarrowWindowsCutButDoNotCarry) {
@@ -451,15 +445,19 @@ TEST(Platforms, WindowsThatDoNotCount) {
     windows[3].pid = 77;
     windows[3].layer = 3;
     windows[4].alpha = 0;
-    auto tracked = track_windows(windows, {1}, 77, {{0, 25, 1440, 875}});
+    auto tracked = track_windows(windows, {1}, {}, 77, {{0, 25, 1440, 875}});
     EXPECT_TRUE(tracked.obstacles.empty());
     // Our own ordinary window that is not a work area (the library window) counts.
-    auto library = track_windows({win(9, 10, 10, 600, 400)}, {}, 77, {{0, 25, 1440, 875}});
+    auto library = track_windows({win(9, 10, 10, 600, 400)}, {}, {}, 77, {{0, 25, 1440, 875}});
     windows[0].pid = 77;
     EXPECT_EQ(library.obstacles.size(), 1u);
     EXPECT_EQ(library.ordinary.size(), 1u);
+    // Exactly a work area, ours and not yet known as a stage: left out, unless it is the
+    // library window (maximised), which counts like any other window.
+    EXPECT_TRUE(track_windows({windows[2]}, {}, {}, 77, {{0, 25, 1440, 875}}).ordinary.empty());
+    EXPECT_EQ(track_windows({windows[2]}, {}, {3}, 77, {{0, 25, 1440, 875}}).ordinary.size(), 1u);
     // An above window is an obstacle, not an ordinary window.
-    auto above = track_windows({win(9, 10, 10, 600, 400, platform::kAboveLayer)}, {}, 0, {});
+    auto above = track_windows({win(9, 10, 10, 600, 400, platform::kAboveLayer)}, {}, {}, 0, {});
     EXPECT_EQ(above.obstacles.size(), 1u);
     EXPECT_FALSE(above.obstacles[0].may_carry);
     EXPECT_TRUE(above.ordinary.empty());

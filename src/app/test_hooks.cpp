@@ -35,14 +35,33 @@ std::optional<std::string> version_override(const std::filesystem::path& executa
     return version;
 }
 
+namespace {
+
+// What the checks read in the log: updates, and what the window tracker tells each stage.
+void note(std::string_view label, std::string_view name, const platform::JsonText& payload) {
+    if (name == "tumbleby://update") {
+        log("test event {} {}", name, payload);
+    } else if (name == "tumbleby://platforms" || name == "tumbleby://window-rects") {
+        log("test event {} {} {}", name, label, payload);
+    }
+}
+
+}  // namespace
+
 void RecordingTransport::set_command_handler(platform::CommandHandler handler) {
     this->handler = handler;
     inner.set_command_handler(std::move(handler));
 }
 
 void RecordingTransport::emit(std::string_view label, std::string_view name, platform::JsonText payload) {
-    if (name == "tumbleby://update") log("test event {} {}", name, payload);
+    note(label, name, payload);
     inner.emit(label, name, std::move(payload));
+}
+
+Status RecordingTransport::deliver(std::string_view label, std::string_view name, platform::JsonText payload,
+                                   std::chrono::milliseconds timeout) {
+    note(label, name, payload);
+    return inner.deliver(label, name, std::move(payload), timeout);
 }
 
 namespace {

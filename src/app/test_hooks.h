@@ -32,6 +32,8 @@ public:
     explicit RecordingTransport(platform::Transport& inner) : inner(inner) {}
     void set_command_handler(platform::CommandHandler handler) override;
     void emit(std::string_view label, std::string_view name, platform::JsonText payload) override;
+    Status deliver(std::string_view label, std::string_view name, platform::JsonText payload,
+                   std::chrono::milliseconds timeout) override;
     // Calls the commands of TUMBLEBY_TEST_INVOKE through the handler.
     void invoke_from_environment();
 

@@ -127,4 +127,11 @@ void App::emit(std::string_view label, std::string_view event, std::string paylo
     if (facilities.transport != nullptr) facilities.transport->emit(label, event, std::move(payload));
 }
 
+Status App::deliver(std::string_view label, std::string_view event, std::string payload) {
+    // Long enough for a busy page to run its listeners, short enough for the housekeeping loop.
+    constexpr std::chrono::milliseconds kDeliveryWait{2000};
+    if (facilities.transport == nullptr) return make_error("no page transport");
+    return facilities.transport->deliver(label, event, std::move(payload), kDeliveryWait);
+}
+
 }  // namespace tumbleby

@@ -163,6 +163,9 @@ public:
 
     // Sends an event to one window by label; a window that is gone is skipped.
     void emit(std::string_view label, std::string_view event, std::string payload);
+    // As `emit`, and waits (bounded) until the page took the event: an error when it did not.
+    // Not from the main thread.
+    Status deliver(std::string_view label, std::string_view event, std::string payload);
 
     Neighbours neighbours = shell_neighbours();
     WakeSignal pals_wake;

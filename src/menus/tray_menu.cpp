@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/log.h"
+#include "birthdays/birthdays.h"
 #include "platform/accelerator.h"
 #include "stage/weather.h"
 
@@ -102,8 +103,7 @@ Result<platform::Menu> build_tray_menu(App& app) {
         season = season_for(stage::weather_kind(*state), today);
         const auto flag = state->flags.find("weather_enabled");
         weather_enabled = flag == state->flags.end() || flag->second;
-        const auto& mine = state->settings.birthday;
-        birthday = mine && static_cast<int>(mine->month) == today.month && static_cast<int>(mine->day) == today.day;
+        birthday = birthdays::is_birthday_today(state->settings.birthday, today);
     }
     std::vector<MenuItem> items;
     items.push_back(with_accelerator(platform::menu_item("tray|open", english ? "Open Tumbleby" : "Tumbleby'ı Aç"),

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/result.h"
 #include "platform/admission.h"
 
 namespace tumbleby::platform {
@@ -111,6 +113,13 @@ public:
     // Any thread: delivers event `name` with `payload` (JSON text) to the page of the window
     // `label`; the page receives the payload as data. A window that is gone is skipped.
     virtual void emit(std::string_view label, std::string_view name, JsonText payload) = 0;
+
+    // As `emit`, for an event that must not be lost unnoticed: waits (at most `timeout`) until
+    // the page has handed it to a listener, and fails with the reason when the window is gone,
+    // its page does not listen to `name` (yet: it may be loading) or did not answer in time.
+    // Not for the main thread, where it cannot wait: there it fails at once.
+    virtual Status deliver(std::string_view label, std::string_view name, JsonText payload,
+                           std::chrono::milliseconds timeout) = 0;
 };
 
 }  // namespace tumbleby::platform

@@ -200,7 +200,7 @@ Result<Channel> show_reminder(App& app, const ReminderItem& item, std::optional<
         }
     }
     if (label) {
-        app.emit(*label, kBubbleEvent, payload.dump());
+        if (auto sent = app.deliver(*label, kBubbleEvent, payload.dump()); !sent) return make_error(sent.error());
         if (item.important && !busy) notify_reminder(app, item, turkish);
         return Channel::bubble;
     }

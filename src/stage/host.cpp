@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "core/analytics.h"
 #include "core/hub.h"
+#include "core/library_window.h"
 #include "stage/character_use.h"
 #include "stage/displays.h"
 #include "stage/platforms.h"
@@ -459,11 +460,12 @@ std::chrono::milliseconds StageHost::tracker_pass() {
     };
     TrackerInputs inputs;
     inputs.own = own_window_ids();
+    if (auto library = app.desktop().windows->native_id(kLibraryLabel)) inputs.own_ordinary.insert(*library);
     if (desktop.windows != nullptr) inputs.windows = desktop.windows->windows();
     inputs.work_areas = work_areas;
     for (const auto& copy : copies) inputs.stages.push_back(stage_key(copy, copy.platforms_text, copy.rects_text));
     if (inputs == last_tracked) return std::chrono::milliseconds(300);
-    const TrackedWindows tracked = track_windows(inputs.windows, inputs.own, own_pid, work_areas);
+    const TrackedWindows tracked = track_windows(inputs.windows, inputs.own, inputs.own_ordinary, own_pid, work_areas);
     const std::vector<Platform> platforms = cut_platforms(tracked.obstacles);
     static const std::vector<Box> kNoRects;
     for (const auto& copy : copies) {

@@ -141,6 +141,7 @@ private:
     struct TrackerInputs {
         std::vector<platform::DesktopWindow> windows;
         std::set<std::uint64_t> own;
+        std::set<std::uint64_t> own_ordinary;
         std::vector<PhysRect> work_areas;
         std::vector<std::string> stages;  // label, rect, scale, flags and the last texts of each
         bool operator==(const TrackerInputs&) const = default;

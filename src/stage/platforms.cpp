@@ -16,11 +16,12 @@ void put_points(json::CompactWriter& writer, double value) { writer.floating(dou
 }  // namespace
 
 TrackedWindows track_windows(const std::vector<platform::DesktopWindow>& windows,
-                             const std::set<std::uint64_t>& own_numbers, std::int32_t own_pid,
+                             const std::set<std::uint64_t>& stage_numbers,
+                             const std::set<std::uint64_t>& ordinary_numbers, std::int32_t own_pid,
                              const std::vector<PhysRect>& work_areas) {
     TrackedWindows tracked;
     for (const auto& window : windows) {
-        if (own_numbers.contains(window.number)) continue;
+        if (stage_numbers.contains(window.number)) continue;
         if (window.layer < 0 || window.layer > 19) continue;
         if (!(window.alpha > 0)) continue;
         const PhysRect r{round_to_i32(window.x), round_to_i32(window.y), round_to_i32(window.width),
@@ -28,7 +29,7 @@ TrackedWindows track_windows(const std::vector<platform::DesktopWindow>& windows
         if (r.w < 40 || r.h < 20) continue;
         if (own_pid != 0 && window.pid == own_pid) {
             if (window.layer != 0) continue;
-            if (std::ranges::find(work_areas, r) != work_areas.end()) continue;
+            if (!ordinary_numbers.contains(window.number) && std::ranges::find(work_areas, r) != work_areas.end()) continue;
         }
         const std::int32_t right = std::int32_t(std::min<std::int64_t>(std::int64_t(r.x) + r.w, INT32_MAX));
         const std::int32_t bottom = std::int32_t(std::min<std::int64_t>(std::int64_t(r.y) + r.h, INT32_MAX));

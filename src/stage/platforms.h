@@ -29,10 +29,13 @@ struct TrackedWindows {
     std::vector<Box> ordinary;        // layer-0 windows, front to back
 };
 
-// Keeps the windows that count: not ours, layer 0..19, visible, at least 40 × 20; of this
-// process only ordinary windows that are not exactly a screen's work area.
+// Keeps the windows that count: not a stage window (`stage_numbers`), layer 0..19, visible, at
+// least 40 × 20; of this process only ordinary windows, and of those a window exactly the size
+// of a screen's work area only when it is one of `ordinary_numbers` (the library window, which
+// may be maximised): any other such window is taken for a stage whose number is not known yet.
 TrackedWindows track_windows(const std::vector<platform::DesktopWindow>& windows,
-                             const std::set<std::uint64_t>& own_numbers, std::int32_t own_pid,
+                             const std::set<std::uint64_t>& stage_numbers,
+                             const std::set<std::uint64_t>& ordinary_numbers, std::int32_t own_pid,
                              const std::vector<PhysRect>& work_areas);
 
 struct Platform {

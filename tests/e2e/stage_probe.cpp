@@ -39,6 +39,16 @@ public:
         }
         inner.emit(label, name, std::move(payload));
     }
+    Status deliver(std::string_view label, std::string_view name, platform::JsonText payload,
+                   std::chrono::milliseconds timeout) override {
+        {
+            std::lock_guard lock(mutex);
+            std::printf("EMIT %.*s %.*s %s\n", int(label.size()), label.data(), int(name.size()), name.data(),
+                        payload.c_str());
+            std::fflush(stdout);
+        }
+        return inner.deliver(label, name, std::move(payload), timeout);
+    }
 
 private:
     platform::Transport& inner;

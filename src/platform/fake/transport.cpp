@@ -40,6 +40,24 @@ void FakeTransport::emit(std::string_view label, std::string_view name, JsonText
     events.push_back({std::string(label), std::string(name), std::move(payload)});
 }
 
+Status FakeTransport::deliver(std::string_view label, std::string_view name, JsonText payload,
+                              std::chrono::milliseconds) {
+    if (window_exists && !window_exists(label)) return make_error("window " + std::string(label) + " is gone");
+    std::lock_guard lock(mutex);
+    if (auto failure = failing.find(label); failure != failing.end()) return make_error(failure->second);
+    events.push_back({std::string(label), std::string(name), std::move(payload)});
+    return {};
+}
+
+void FakeTransport::fail_deliveries(std::string_view label, std::optional<std::string> text) {
+    std::lock_guard lock(mutex);
+    if (text) {
+        failing.insert_or_assign(std::string(label), std::move(*text));
+    } else if (auto found = failing.find(label); found != failing.end()) {
+        failing.erase(found);
+    }
+}
+
 PendingReply FakeTransport::call(PageCall page_call) {
     PendingReply pending;
     pending.state = std::make_shared<PendingReply::State>();

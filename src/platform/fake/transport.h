@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,6 +41,12 @@ public:
 
     void set_command_handler(CommandHandler handler) override;
     void emit(std::string_view label, std::string_view name, JsonText payload) override;
+    // Records the event as `emit` does, unless the window is gone or a failure was set for it.
+    Status deliver(std::string_view label, std::string_view name, JsonText payload,
+                   std::chrono::milliseconds timeout) override;
+    // Awaited events to `label` fail with `text` (as when its page stopped listening); none
+    // clears it.
+    void fail_deliveries(std::string_view label, std::optional<std::string> text);
 
     // A page of `label` calls `command`; `page_uri` defaults to one of our pages.
     PendingReply invoke_as(std::string_view label, std::string_view command, JsonText args = "{}",
@@ -57,6 +64,7 @@ private:
     CommandHandler handler;
     mutable std::mutex mutex;
     std::vector<EmittedEvent> events;
+    std::map<std::string, std::string, std::less<>> failing;
 };
 
 }  // namespace tumbleby::platform::fake

@@ -70,15 +70,17 @@ std::string_view page_transport_script() {
     };
   }
 
-  // Called by the native side with both values as function arguments.
+  // Called by the native side with both values as function arguments; true when a listener
+  // took the event (one that throws has still taken it).
   function deliver(event, payloadText) {
     const entries = listeners.get(event);
-    if (!entries || entries.length === 0) return;
+    if (!entries || entries.length === 0) return false;
     let payload;
-    try { payload = parse(payloadText); } catch (error) { console.error('tumbleby: bad event payload', event); return; }
+    try { payload = parse(payloadText); } catch (error) { console.error('tumbleby: bad event payload', event); return false; }
     for (const entry of entries.slice()) {
       try { entry.callback(payload); } catch (error) { console.error(error); }
     }
+    return true;
   }
 
   const transport = {

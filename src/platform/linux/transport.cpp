@@ -2,6 +2,13 @@
 
 #include <jsc/jsc.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include <fmt/format.h>
+
 #include "base/log.h"
 #include "platform/linux/page_script.h"
 
@@ -180,24 +187,87 @@ gboolean WebTransport::on_message(WebKitUserContentManager*, JSCValue* message, 
     return TRUE;
 }
 
+// The outcome of one awaited event, told by the main thread to the waiting one.
+struct WebTransport::Delivery {
+    std::mutex mutex;
+    std::condition_variable told;
+    std::optional<Status> outcome;
+
+    void tell(Status status) {
+        {
+            std::lock_guard lock(mutex);
+            if (outcome) return;
+            outcome = std::move(status);
+        }
+        told.notify_all();
+    }
+};
+
+void WebTransport::send_event(const std::string& label, const std::string& name, const JsonText& payload,
+                              std::shared_ptr<Delivery> delivery) {
+    auto fail = [&](std::string text) {
+        if (delivery) delivery->tell(make_error(std::move(text)));
+    };
+    const auto it = endpoints.find(label);
+    if (it == endpoints.end() || it->second->view == nullptr) return fail("window " + label + " is gone");
+    if (!g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr) ||
+        !g_utf8_validate(payload.data(), static_cast<gssize>(payload.size()), nullptr)) {
+        log("event {} not sent: its payload is not UTF-8 text", name);
+        return fail("event " + name + " not sent: its payload is not UTF-8 text");
+    }
+    // Name and payload are function arguments: nothing of them becomes script source.
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&builder, "{sv}", "name", g_variant_new_string(name.c_str()));
+    g_variant_builder_add(&builder, "{sv}", "payload", g_variant_new_string(payload.c_str()));
+    // Only an awaited event asks for the page's answer: WebKit turns every answer into a script
+    // value on this side, which costs a script context here.
+    static constexpr char kSend[] = "const t = window.__TUMBLEBY_TRANSPORT__; if (t) t.__deliver(name, payload);";
+    static constexpr char kAwait[] =
+        "const t = window.__TUMBLEBY_TRANSPORT__; return t ? t.__deliver(name, payload) === true : false;";
+    if (!delivery) {
+        webkit_web_view_call_async_javascript_function(it->second->view, kSend, -1, g_variant_builder_end(&builder),
+                                                       nullptr, nullptr, nullptr, nullptr, nullptr);
+        return;
+    }
+    // The callback's reference keeps the outcome alive until WebKit has answered.
+    webkit_web_view_call_async_javascript_function(it->second->view, kAwait, -1, g_variant_builder_end(&builder), nullptr,
+                                                   nullptr, nullptr, &WebTransport::on_delivered,
+                                                   new std::shared_ptr<Delivery>(std::move(delivery)));
+}
+
+void WebTransport::on_delivered(GObject* view, GAsyncResult* result, void* delivery) {
+    std::unique_ptr<std::shared_ptr<Delivery>> held(static_cast<std::shared_ptr<Delivery>*>(delivery));
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    if (value == nullptr) {
+        (*held)->tell(make_error(error != nullptr ? std::string(error->message) : std::string("the page did not answer")));
+        g_clear_error(&error);
+        return;
+    }
+    const bool taken = jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+    g_object_unref(value);
+    (*held)->tell(taken ? Status{} : make_error("the page does not listen to the event (yet)"));
+}
+
 void WebTransport::emit(std::string_view label, std::string_view name, JsonText payload) {
     loop.post_main([this, label = std::string(label), name = std::string(name), payload = std::move(payload)] {
-        const auto it = endpoints.find(label);
-        if (it == endpoints.end() || it->second->view == nullptr) return;
-        if (!g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr) ||
-            !g_utf8_validate(payload.data(), static_cast<gssize>(payload.size()), nullptr)) {
-            log("event {} not sent: its payload is not UTF-8 text", name);
-            return;
-        }
-        // Name and payload are function arguments: nothing of them becomes script source.
-        GVariantBuilder builder;
-        g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
-        g_variant_builder_add(&builder, "{sv}", "name", g_variant_new_string(name.c_str()));
-        g_variant_builder_add(&builder, "{sv}", "payload", g_variant_new_string(payload.c_str()));
-        static constexpr char kBody[] = "const t = window.__TUMBLEBY_TRANSPORT__; if (t) t.__deliver(name, payload);";
-        webkit_web_view_call_async_javascript_function(it->second->view, kBody, -1, g_variant_builder_end(&builder),
-                                                       nullptr, nullptr, nullptr, nullptr, nullptr);
+        send_event(label, name, payload, nullptr);
     });
+}
+
+Status WebTransport::deliver(std::string_view label, std::string_view name, JsonText payload,
+                             std::chrono::milliseconds timeout) {
+    if (loop.on_main_thread()) return make_error("an event cannot be awaited on the main thread");
+    auto delivery = std::make_shared<Delivery>();
+    loop.post_main([this, delivery, label = std::string(label), name = std::string(name), payload = std::move(payload)] {
+        send_event(label, name, payload, delivery);
+    });
+    std::unique_lock lock(delivery->mutex);
+    if (!delivery->told.wait_for(lock, timeout, [&] { return delivery->outcome.has_value(); })) {
+        return make_error(fmt::format("no answer from the page of {} within {} ms", label, timeout.count()));
+    }
+    return *delivery->outcome;
 }
 
 }  // namespace tumbleby::platform::linux_desktop

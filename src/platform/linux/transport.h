@@ -20,6 +20,8 @@ public:
 
     void set_command_handler(CommandHandler handler) override;
     void emit(std::string_view label, std::string_view name, JsonText payload) override;
+    Status deliver(std::string_view label, std::string_view name, JsonText payload,
+                   std::chrono::milliseconds timeout) override;
 
     // Main thread: prepares a window's content manager (page script, message handler) before
     // its web view exists, and ties the view to the label once it does.
@@ -29,6 +31,11 @@ public:
 
 private:
     struct Endpoint;
+    struct Delivery;
+    // Main thread: hands the event to the page; `delivery`, when given, learns the outcome.
+    void send_event(const std::string& label, const std::string& name, const JsonText& payload,
+                    std::shared_ptr<Delivery> delivery);
+    static void on_delivered(GObject* view, GAsyncResult* result, void* delivery);
     static gboolean on_message(WebKitUserContentManager* manager, JSCValue* message, WebKitScriptMessageReply* reply,
                                void* endpoint);
 
