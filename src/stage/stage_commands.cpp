@@ -3,8 +3,11 @@
 #include <charconv>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "base/json/writer.h"
 #include "base/log.h"
+#include "stage/geometry.h"
 #include "stage/host.h"
 #include "stage/weather.h"
 
@@ -92,6 +95,14 @@ Result<std::string> StageHost::stage_info(std::string_view label) {
 void StageHost::receive_hit_rects(std::string_view label, std::vector<HitRect> rects) {
     std::erase_if(rects, [](const HitRect& rect) { return !finite_rect(rect); });
     const bool ui_shown = std::ranges::any_of(rects, is_ui_region);
+    if (debug_log) {
+        std::string listed;
+        for (const auto& rect : rects) {
+            listed += fmt::format(" {} {},{} {}x{};", rect.id, round_to_i64(rect.x), round_to_i64(rect.y),
+                                  round_to_i64(rect.width), round_to_i64(rect.height));
+        }
+        log("{}: hit rects{}", label, listed);
+    }
     std::optional<bool> changed_to;
     {
         std::lock_guard lock(runtime_mutex);
