@@ -11,7 +11,7 @@ foreach(check platforms window clickthrough autohide meeting displays no_composi
 endforeach()
 
 # The real program on the desktop: what a person meets with the stage windows.
-foreach(check clicks workspaces)
+foreach(check clicks workspaces monitors)
   add_test(NAME e2e.desktop_${check}
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/desktop_${check}.sh $<TARGET_FILE:tumbleby> ${PROJECT_SOURCE_DIR}/web/seed/catalog.json)
   set_tests_properties(e2e.desktop_${check} PROPERTIES LABELS e2e TIMEOUT 240 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
