@@ -29,6 +29,9 @@ wait_until() {
 on_every_workspace() {
   [ "$(desktop_of)" = 4294967295 ] && has_state ABOVE && has_state SKIP_TASKBAR && has_state SKIP_PAGER
 }
+# The window manager sets a window's desktop and states while it takes it over, before it
+# maps it: once the stage is viewable they are final, and must be right from the start (the
+# housekeeping loop's repairs come up to 2 s later).
 say_states() { echo "$1: _NET_WM_DESKTOP $(desktop_of); $(xprop -id "$stage" _NET_WM_STATE)"; }
 
 wait_until 10 on_every_workspace || { say_states "FAIL: at start"; exit 1; }
@@ -39,7 +42,7 @@ for round in 1 2; do
   wait_until 10 unmapped || { echo "FAIL: Hide All (round $round) left the stage on screen"; exit 1; }
   xdotool key ctrl+alt+h
   wait_until 10 viewable || { echo "FAIL: Show (round $round) did not bring the stage back"; exit 1; }
-  wait_until 5 on_every_workspace || { say_states "FAIL: after hide and show, round $round"; exit 1; }
+  on_every_workspace || { say_states "FAIL: after hide and show, round $round"; exit 1; }
   say_states "after hide and show, round $round"
 done
 
@@ -52,7 +55,7 @@ wait_until 10 unmapped || { echo "FAIL: the stage stayed over the fullscreen win
 wmctrl -i -r "$xterm_id" -b remove,fullscreen
 e2e_wait_line "$APP_ERR" 'auto-hide: overlays shown' 15 || { echo "FAIL: the characters did not come back"; exit 1; }
 wait_until 10 viewable || { echo "FAIL: the stage stayed hidden"; exit 1; }
-wait_until 5 on_every_workspace || { say_states "FAIL: after the fullscreen window"; exit 1; }
+on_every_workspace || { say_states "FAIL: after the fullscreen window"; exit 1; }
 say_states "after the fullscreen window"
 
 # Workspace 2 (the xterm stays on workspace 1): the character is drawn there.
