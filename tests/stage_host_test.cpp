@@ -174,6 +174,16 @@ TEST_F(StageHostTest, ClicksPassThroughExceptOverWhatThePageReported) {
     EXPECT_EQ(input(), platform::InputShape::nowhere());
 }
 
+TEST_F(StageHostTest, ReportedRegionsTakeTheMouseBeforeTheCursorLoopRuns) {
+    // A bubble must take a click from the moment it shows, not one loop pass later.
+    place("a", display_id(1));
+    sync_all(*app, false);
+    host->receive_hit_rects("stage-0-normal", {{"ui:break", 600, 500, 200, 80}});
+    EXPECT_EQ(windows().window("stage-0-normal")->input, platform::InputShape::only({{600, 500, 200, 80}}));
+    host->receive_hit_rects("stage-0-normal", {});
+    EXPECT_EQ(windows().window("stage-0-normal")->input, platform::InputShape::nowhere());
+}
+
 TEST_F(StageHostTest, EveryOtherPassAsksEveryStageForItsWindowStatesAgain) {
     // A window manager may drop keep-above or every-desktop at any time: asking once at
     // creation is not enough.

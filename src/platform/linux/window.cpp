@@ -44,8 +44,6 @@ using NativeWindow = GtkWindows::NativeWindow;
 
 int to_pixels(double points) { return static_cast<int>(std::lround(points)); }
 
-// GTK resets a toplevel's input shape when it maps and on every size allocation, so the
-// wanted shape is state, applied again after each of those.
 cairo_region_t* input_region(const InputShape& input) {
     cairo_region_t* region = cairo_region_create();
     for (const Rect& rect : input.rects) {
@@ -55,6 +53,8 @@ cairo_region_t* input_region(const InputShape& input) {
     return region;
 }
 
+// GTK resets a toplevel's input shape when it maps and on every size allocation, so the
+// wanted shape is state, applied again after each of those.
 void apply_input_shape(NativeWindow& native) {
     GdkWindow* gdk_window = gtk_widget_get_window(native.window);
     if (gdk_window == nullptr) return;
