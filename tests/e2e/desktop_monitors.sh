@@ -28,7 +28,9 @@ first=$(menu_character pal1 pal Pal 300 300)
 MENU_DISPLAY=$right
 second=$(menu_character pal2 pal Pal 300 300)
 menu_start "$program" "$first" "$second"
-e2e_wait_line "$APP_ERR" "stage stage-[0-9]+-top created on $right " 20 || { echo "FAIL: no stage on the right"; cat "$APP_ERR"; exit 1; }
+for display in "$left" "$right"; do
+  e2e_wait_line "$APP_ERR" "stage stage-[0-9]+-top created on $display " 20 || { echo "FAIL: no stage on $display"; cat "$APP_ERR"; exit 1; }
+done
 grep -a 'stage stage-[0-9]*-top created on' "$APP_ERR" | sed 's/.*\] //'
 grep -aq "created on $left at PhysRect { x: 0, y: 40, w: 1920, h: 1040 }" "$APP_ERR" \
   || { echo "FAIL: the left stage does not sit below the panel"; exit 1; }
