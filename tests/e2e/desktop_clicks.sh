@@ -25,8 +25,11 @@ def placed(id, slug, x, y, paused=False, start=None):
     character = dict(e["character"])
     origin, asset = "builtin", "seed:" + slug
     if start is not None:
-        # Outside the catalogue's "seed:" ids, which the start-up refresh would put back.
+        # Outside the catalogue's "seed:" ids, which the start-up refresh would put back. It
+        # keeps walking: each walk leads into the next.
         character["defaultState"] = start
+        character["states"] = dict(character["states"])
+        character["states"][start] = dict(character["states"][start], next=start)
         origin, asset = "remote", "e2e:" + slug
     source = {"assetId": asset, "slug": slug, "name": e["name"], "assetType": e["assetType"],
               "origin": origin, "character": character, "width": e["width"], "height": e["height"]}
@@ -117,6 +120,7 @@ menu_clicks() {
   for i in $(seq 1 20); do
     found=$(wait_region "$1") || { echo "FAIL: no region for $1" >&2; exit 1; }
     read -r x y w h <<<"$found"
+    echo "$x" >>"$E2E_DIR/clicked-$1"
     arrive_and_click $((x + w / 2)) $((y + h / 2)) 3
     if wait_menu; then
       opened=$((opened + 1))
@@ -128,15 +132,15 @@ menu_clicks() {
   done
   echo "$opened"
 }
-walker_from=$(wait_region walker)
 for id in still walker; do
   opened=$(menu_clicks "$id")
   echo "$id: $opened of 20 secondary clicks opened the character's menu"
   [ "$opened" = 20 ] || { echo "FAIL: clicks on $id fell through"; exit 1; }
 done
-walker_to=$(region walker)
-[ "${walker_from%% *}" != "${walker_to%% *}" ] || { echo "FAIL: the walker did not walk ($walker_from)"; exit 1; }
-echo "the walker walked: from $walker_from to $walker_to"
+# The walker was on its way at every click: a new place for each of them.
+places=$(sort -u "$E2E_DIR/clicked-walker" | wc -l)
+echo "the walker was clicked at $places different places"
+[ "$places" -ge 15 ] || { echo "FAIL: the walker stood still while clicked"; exit 1; }
 
 kill -TERM "$APP_PID"
 e2e_wait_line "$err" '\] bye' 20 || { echo "FAIL: no orderly stop"; exit 1; }
