@@ -17,6 +17,7 @@
 #include "platform/mime_types.h"
 #include "platform/page_settings.h"
 #include "platform/rendering.h"
+#include "platform/work_areas.h"
 
 namespace tumbleby::platform {
 namespace {
@@ -626,6 +627,57 @@ TEST(Rendering, ChoosesFromTheMachineUnlessTheEnvironmentSaysOtherwise) {
     EXPECT_EQ(choose_rendering({true, k250, "fast"}).warning,
               "rendering: unknown TUMBLEBY_RENDERING value \"fast\" (auto, accelerated, cpu-painting, damage or "
               "non-accelerated): the machine's default is used");
+}
+
+// ---- work areas of several monitors ----
+
+TEST(WorkAreas, ADockCutsOnlyTheMonitorsItCovers) {
+    // Two 1920x1080 monitors side by side unless a case stacks them.
+    const PhysRect left{0, 0, 1920, 1080};
+    const PhysRect right{1920, 0, 1920, 1080};
+    const PhysRect upper{0, 0, 1920, 1080};
+    const PhysRect lower{0, 1080, 1920, 1080};
+    auto top_panel = [](std::int64_t height, std::int64_t from_x, std::int64_t to_x) {
+        return Strut{.top = height, .top_start_x = from_x, .top_end_x = to_x};
+    };
+    const Strut right_bottom{.bottom = 40, .bottom_start_x = 1920, .bottom_end_x = 3839};
+    const Strut left_dock{.left = 48, .left_start_y = 0, .left_end_y = 1079};
+    const Strut right_dock{.right = 60, .right_start_y = 0, .right_end_y = 1079};
+    const Strut lower_bottom{.bottom = 30, .bottom_start_x = 0, .bottom_end_x = 1919};
+    struct Case {
+        const char* what;
+        std::vector<PhysRect> frames;
+        std::int64_t screen_w, screen_h;
+        std::vector<Strut> struts;
+        std::optional<PhysRect> desktop_area;
+        std::vector<PhysRect> expected;
+    };
+    const Case cases[] = {
+        {"no docks", {left, right}, 3840, 1080, {}, PhysRect{0, 0, 3840, 1080}, {left, right}},
+        {"a top panel on the left monitor only", {left, right}, 3840, 1080, {top_panel(30, 0, 1919)},
+         PhysRect{0, 30, 3840, 1050}, {{0, 30, 1920, 1050}, right}},
+        {"a bottom panel on the right monitor only", {left, right}, 3840, 1080, {right_bottom},
+         PhysRect{0, 0, 3840, 1040}, {left, {1920, 0, 1920, 1040}}},
+        {"a panel spanning both", {left, right}, 3840, 1080, {top_panel(24, 0, 3839)}, PhysRect{0, 24, 3840, 1056},
+         {{0, 24, 1920, 1056}, {1920, 24, 1920, 1056}}},
+        {"a plain strut spans its whole edge", {left, right}, 3840, 1080, {Strut::whole_edges(0, 0, 24, 0)},
+         std::nullopt, {{0, 24, 1920, 1056}, {1920, 24, 1920, 1056}}},
+        {"a left dock leaves the right monitor whole", {left, right}, 3840, 1080, {left_dock}, std::nullopt,
+         {{48, 0, 1872, 1080}, right}},
+        {"a right dock leaves the left monitor whole", {left, right}, 3840, 1080, {right_dock}, std::nullopt,
+         {left, {1920, 0, 1860, 1080}}},
+        {"stacked: a bottom panel on the lower monitor", {upper, lower}, 1920, 2160, {lower_bottom},
+         PhysRect{0, 0, 1920, 2130}, {upper, {0, 1080, 1920, 1050}}},
+        {"the manager's own top bar, without a dock", {left, right}, 3840, 1080, {}, PhysRect{0, 27, 3840, 1053},
+         {{0, 27, 1920, 1053}, {1920, 27, 1920, 1053}}},
+        {"a band taller than the monitor is ignored", {left, right}, 3840, 1080, {top_panel(2000, 0, 1919)},
+         std::nullopt, {left, right}},
+        {"a dock on the right monitor and the manager's margin", {left, right}, 3840, 1080,
+         {right_bottom}, PhysRect{0, 0, 3840, 1030}, {{0, 0, 1920, 1030}, {1920, 0, 1920, 1030}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(monitor_work_areas(c.frames, c.screen_w, c.screen_h, c.struts, c.desktop_area), c.expected) << c.what;
+    }
 }
 
 }  // namespace

@@ -13,3 +13,10 @@ endforeach()
 # The real program's window tracker with the library window over another window.
 add_test(NAME e2e.covered_edges COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/covered_edges.sh $<TARGET_FILE:tumbleby-test-build>)
 set_tests_properties(e2e.covered_edges PROPERTIES LABELS e2e TIMEOUT 180 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+
+# The real program on the desktop: what a person meets with the stage windows.
+foreach(check clicks workspaces monitors)
+  add_test(NAME e2e.desktop_${check}
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/desktop_${check}.sh $<TARGET_FILE:tumbleby> ${PROJECT_SOURCE_DIR}/web/seed/catalog.json)
+  set_tests_properties(e2e.desktop_${check} PROPERTIES LABELS e2e TIMEOUT 240 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endforeach()

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "base/fake_clock.h"
 #include "base/runtime.h"
@@ -148,26 +149,67 @@ TEST_F(StageHostTest, ClicksPassThroughExceptOverWhatThePageReported) {
     unsetenv("TUMBLEBY_DEBUG_LOG");
     place("a", display_id(1));
     sync_all(*app, false);
-    host->set_hit_rects("stage-0-normal", {{"a", 100, 100, 180, 180}, {"ui:break", 600, 500, 200, 80}}, true);
+    const auto input = [&] { return windows().window("stage-0-normal")->input; };
+    const auto both = platform::InputShape::only({{100, 100, 180, 180}, {600, 500, 200, 80}});
 
-    desktop.set_pointer(platform::PointerState{150, 150, false});  // over the character, edit mode
-    testing::internal::CaptureStderr();
+    // The regions take the mouse from the first pass after the page reported them, with the
+    // pointer far away: a press that comes with the pointer's arrival lands on them.
+    desktop.set_pointer(platform::PointerState{1000, 150, false});
     host->cursor_pass();
-    EXPECT_EQ(windows().window("stage-0-normal")->input,
-              platform::InputShape::only({{100, 100, 180, 180}, {600, 500, 200, 80}}));
+    host->set_hit_rects("stage-0-normal", {{"a", 100, 100, 180, 180}, {"ui:break", 600, 500, 200, 80}}, true);
+    host->cursor_pass();
+    EXPECT_EQ(input(), both);
+
+    testing::internal::CaptureStderr();
+    desktop.set_pointer(platform::PointerState{150, 150, false});  // over the character, edit mode
+    host->cursor_pass();
+    EXPECT_EQ(input(), both);
+    desktop.set_pointer(platform::PointerState{150, 150, true});  // pressed there: the whole window
+    host->cursor_pass();
+    EXPECT_EQ(input(), platform::InputShape::everywhere());
     desktop.set_pointer(platform::PointerState{1000, 150, false});
     host->cursor_pass();
     const std::string logged = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(windows().window("stage-0-normal")->input, platform::InputShape::nowhere());
+    EXPECT_EQ(input(), both);
     EXPECT_NE(logged.find("stage-0-normal: ignore_cursor_events=false"), std::string::npos);
     EXPECT_NE(logged.find("stage-0-normal: ignore_cursor_events=true"), std::string::npos);
 
-    // Play mode after a change of state: the bubble's region survived the pruning.
+    // Play mode after a change of state: only the bubble's region, which survived the pruning.
     core().lock_state()->overlays.mode = "play";
     sync_all(*app, false);
-    desktop.set_pointer(platform::PointerState{650, 550, false});
     host->cursor_pass();
+    EXPECT_EQ(input(), platform::InputShape::only({{600, 500, 200, 80}}));
+
+    // Hidden: nothing takes the mouse, even the bubble.
+    core().lock_state()->manual_hidden = true;
+    sync_all(*app, false);
+    host->cursor_pass();
+    EXPECT_EQ(input(), platform::InputShape::nowhere());
+}
+
+TEST_F(StageHostTest, ReportedRegionsTakeTheMouseBeforeTheCursorLoopRuns) {
+    // A bubble must take a click from the moment it shows, not one loop pass later.
+    place("a", display_id(1));
+    sync_all(*app, false);
+    host->receive_hit_rects("stage-0-normal", {{"ui:break", 600, 500, 200, 80}});
     EXPECT_EQ(windows().window("stage-0-normal")->input, platform::InputShape::only({{600, 500, 200, 80}}));
+    host->receive_hit_rects("stage-0-normal", {});
+    EXPECT_EQ(windows().window("stage-0-normal")->input, platform::InputShape::nowhere());
+}
+
+TEST_F(StageHostTest, EveryOtherPassAsksEveryStageForItsWindowStatesAgain) {
+    // A window manager may drop keep-above or every-desktop at any time: asking once at
+    // creation is not enough.
+    place("a", display_id(1));
+    place("b", display_id(1), 300, 100, true);
+    sync_all(*app, false);
+    windows().clear_changes();
+    ticks(6);
+    std::map<std::string, int> asked;
+    for (const auto& change : windows().changes()) {
+        if (change.what == "reassert") ++asked[change.label];
+    }
+    EXPECT_EQ(asked, (std::map<std::string, int>{{"stage-0-normal", 3}, {"stage-0-top", 3}}));
 }
 
 TEST_F(StageHostTest, AReloadedPageEndsAStaleDrag) {

@@ -342,16 +342,33 @@ TEST(CursorRules, LocalPointUsesScaleOneForZeroAndRoundsHalvesAway) {
     EXPECT_FALSE(decide_stage(s, {std::pair{150, 20}, false, false, true}).wants_cursor);
 }
 
-TEST(CursorRules, InputShapeTakesOnlyWhatIsClickableInThisMode) {
-    StageRuntime s = cursor_stage();
-    s.ui_shown = true;
-    s.scale = 2;
-    EXPECT_EQ(input_shape_for(s, {std::nullopt, false, false, false}, true), platform::InputShape::nowhere());
-    EXPECT_EQ(input_shape_for(s, {std::nullopt, true, false, false}, false), platform::InputShape::everywhere());
-    EXPECT_EQ(input_shape_for(s, {std::nullopt, false, false, false}, false),
-              platform::InputShape::only({{400, 400, 80, 40}}));
-    EXPECT_EQ(input_shape_for(s, {std::nullopt, false, true, false}, false),
-              platform::InputShape::only({{20, 20, 100, 100}, {400, 400, 80, 40}}));
+TEST(CursorRules, InputShapeIsWhatIsClickableWhereverThePointerIs) {
+    // The shape must not wait for the loop to see the pointer over a region: a press sent the
+    // moment the pointer arrives is tested by the X server against the shape in force then.
+    using platform::InputShape;
+    const InputShape character_and_bubble = InputShape::only({{20, 20, 100, 100}, {400, 400, 80, 40}});
+    const InputShape bubble = InputShape::only({{400, 400, 80, 40}});
+    struct Case {
+        const char* what;
+        bool edit, hidden, held, ui_shown, ignore;
+        InputShape shape;
+    };
+    const Case cases[] = {
+        {"edit, pointer elsewhere", true, false, false, true, true, character_and_bubble},
+        {"edit, pointer over a region", true, false, false, true, false, character_and_bubble},
+        {"edit, no bubble shown", true, false, false, false, true, InputShape::only({{20, 20, 100, 100}})},
+        {"play, pointer elsewhere", false, false, false, true, true, bubble},
+        {"play, nothing shown", false, false, false, false, true, InputShape::nowhere()},
+        {"press that began on a region", true, false, true, true, false, InputShape::everywhere()},
+        {"press that began elsewhere", true, false, true, true, true, character_and_bubble},
+        {"hidden", true, true, false, true, true, InputShape::nowhere()},
+    };
+    for (const auto& c : cases) {
+        StageRuntime s = cursor_stage();
+        s.ui_shown = c.ui_shown;
+        s.scale = 2;
+        EXPECT_EQ(input_shape_for(s, {std::nullopt, c.held, c.edit, c.hidden}, c.ignore), c.shape) << c.what;
+    }
 }
 
 TEST(CursorRules, ReportsAreSpacedAndSentOnChange) {

@@ -84,6 +84,11 @@ public:
     virtual void set_title(std::string_view label, std::string title) = 0;
     virtual void set_keep_above(std::string_view label, bool above) = 0;
     virtual void set_input_shape(std::string_view label, InputShape shape) = 0;
+    // Asks the window manager again for the states the window was made with (keep-above as
+    // last set, every desktop, out of the taskbar and the pager) and the X server for its
+    // input shape, each only where the window no longer has it. A hidden window is left be:
+    // it gets them again when it is shown.
+    virtual void reassert_states(std::string_view label) = 0;
 
     // The desktop's id of the window (the X11 window), once it is mapped.
     virtual std::optional<uint64_t> native_id(std::string_view label) const = 0;

@@ -55,8 +55,8 @@ StageDecision decide_stage(const StageRuntime& stage, const PointerInput& input)
 }
 
 platform::InputShape input_shape_for(const StageRuntime& stage, const PointerInput& input, bool ignore) {
-    if (ignore) return platform::InputShape::nowhere();
-    if (input.held) return platform::InputShape::everywhere();
+    if (input.hidden) return platform::InputShape::nowhere();
+    if (!ignore && input.held) return platform::InputShape::everywhere();
     const double s = scale_of(stage);
     std::vector<platform::Rect> rects;
     for (const auto& rect : stage.hit_rects) {

@@ -28,8 +28,10 @@ struct StageDecision {
 
 StageDecision decide_stage(const StageRuntime& stage, const PointerInput& input);
 
-// Where a window that takes the mouse takes it: the regions the page reported as clickable in
-// this mode, in window points. While a press that began on one lasts, the whole window.
+// Where the window takes the mouse: the regions the page reported as clickable in this mode,
+// in window points, wherever the pointer is. The X server tests a press against them when it
+// comes, so a click sent the moment the pointer arrives lands even though the loop has not
+// seen the pointer there yet. While a press that began on one lasts, the whole window.
 platform::InputShape input_shape_for(const StageRuntime& stage, const PointerInput& input, bool ignore);
 
 // The report due to a stage that wants cursor events, or none when none is due: at most one

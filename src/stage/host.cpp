@@ -533,7 +533,10 @@ void StageHost::tick_pass() {
             std::lock_guard lock(runtime_mutex);
             for (const auto& [label, stage] : runtime) copies.push_back({label, stage.is_top});
         }
+        // A window manager drops states on its own (and some programs drop them for it): ask
+        // again for what each stage no longer has.
         for (const auto& copy : copies) {
+            app.desktop().windows->reassert_states(copy.label);
             if (copy.is_top && !hidden && !menu_recent) raise_stage_window(copy.label);
         }
         EnvReading reading;

@@ -3,8 +3,11 @@
 #include <charconv>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "base/json/writer.h"
 #include "base/log.h"
+#include "stage/geometry.h"
 #include "stage/host.h"
 #include "stage/weather.h"
 
@@ -92,16 +95,37 @@ Result<std::string> StageHost::stage_info(std::string_view label) {
 void StageHost::receive_hit_rects(std::string_view label, std::vector<HitRect> rects) {
     std::erase_if(rects, [](const HitRect& rect) { return !finite_rect(rect); });
     const bool ui_shown = std::ranges::any_of(rects, is_ui_region);
+    if (debug_log) {
+        std::string listed;
+        for (const auto& rect : rects) {
+            listed += fmt::format(" {} {},{} {}x{};", rect.id, round_to_i64(rect.x), round_to_i64(rect.y),
+                                  round_to_i64(rect.width), round_to_i64(rect.height));
+        }
+        log("{}: hit rects{}", label, listed);
+    }
+    Core& core = core_state(app);
+    PointerInput input;
+    input.edit = core.edit.load();
+    input.hidden = core.hidden.load();
+    input.held = core.dragging.load();
+    if (desktop.pointer != nullptr) {
+        if (auto pointer = desktop.pointer->read_pointer()) input.held = input.held || pointer->left_button;
+    }
     std::optional<bool> changed_to;
+    std::optional<platform::InputShape> shape;
     {
         std::lock_guard lock(runtime_mutex);
         if (auto entry = runtime.find(std::string(label)); entry != runtime.end()) {
             if (entry->second.ui_shown != ui_shown) changed_to = ui_shown;
             entry->second.hit_rects = std::move(rects);
             entry->second.ui_shown = ui_shown;
+            shape = input_shape_for(entry->second, input, entry->second.ignoring_mouse);
         }
     }
     if (changed_to) log("{}: stage UI {}", label, *changed_to ? "shown (clickable in all modes)" : "hidden");
+    // The new regions take the mouse now rather than at the cursor loop's next pass: a bubble
+    // takes a click from the moment it shows.
+    if (shape) apply_input(std::string(label), *shape);
     wake_cursor_loop();
 }
 

@@ -59,10 +59,35 @@ xprop -id "$(id_of stage-0-normal)" _MOTIF_WM_HINTS | grep -q '_MOTIF_WM_HINTS' 
 library=$(id_of library)
 xdotool mousemove --window "$library" 50 50 click 1
 e2e_wait_line "$out" '^DESTROYED stage-hidden' 20 || { echo "hidden window not destroyed"; exit 1; }
-for label in stage-0-normal stage-9-top; do
-  wmctrl -i -c "$(id_of "$label")"
-  e2e_wait_line "$out" "^DESTROYED $label" 20 || { echo "$label not closed"; exit 1; }
-done
+# delete_window WINDOW: what a close button sends (WM_DELETE_WINDOW). The no-focus window is an
+# overlay of a dock's type, which the window manager offers no close for.
+delete_window() {
+  python3 - "$1" <<'PY'
+import ctypes, sys
+from ctypes import c_char_p, c_int, c_long, c_ulong, c_void_p
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype, x.XOpenDisplay.argtypes = c_void_p, [c_char_p]
+x.XInternAtom.restype, x.XInternAtom.argtypes = c_ulong, [c_void_p, c_char_p, c_int]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", c_int), ("serial", c_ulong), ("send_event", c_int), ("display", c_void_p),
+                ("window", c_ulong), ("message_type", c_ulong), ("format", c_int), ("l", c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", c_long * 24)]
+x.XSendEvent.argtypes = [c_void_p, c_ulong, c_int, c_long, ctypes.POINTER(Event)]
+x.XFlush.argtypes = [c_void_p]
+display, window = x.XOpenDisplay(None), int(sys.argv[1], 0)
+event = Event()
+event.xclient.type, event.xclient.window, event.xclient.format = 33, window, 32  # ClientMessage
+event.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.l[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+x.XFlush(display)
+PY
+}
+delete_window "$(id_of stage-0-normal)"
+e2e_wait_line "$out" "^DESTROYED stage-0-normal" 20 || { echo "stage-0-normal not closed"; exit 1; }
+wmctrl -i -c "$(id_of stage-9-top)"
+e2e_wait_line "$out" "^DESTROYED stage-9-top" 20 || { echo "stage-9-top not closed"; exit 1; }
 if grep -q '^EXIT_REQUESTED' "$out"; then echo "an exit was asked while the library remains"; exit 1; fi
 wmctrl -i -c "$library"
 e2e_wait_line "$out" '^EXIT 0' 20 || { echo "closing the last window did not end the program"; exit 1; }

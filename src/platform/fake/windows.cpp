@@ -69,6 +69,10 @@ void FakeWindows::set_input_shape(std::string_view label, InputShape shape) {
     change(label, "input", [&shape](FakeWindow& w) { w.input = std::move(shape); });
 }
 
+void FakeWindows::reassert_states(std::string_view label) {
+    change(label, "reassert", [](FakeWindow&) {});
+}
+
 std::optional<uint64_t> FakeWindows::native_id(std::string_view label) const {
     std::lock_guard lock(mutex);
     const auto it = ids.find(label);

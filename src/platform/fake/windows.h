@@ -26,7 +26,7 @@ struct FakeWindow {
 // when it was the last window) on the next pump of the main queue.
 
 // One recorded change: the window, what changed ("show", "hide", "focus", "destroy",
-// "frame", "title", "keep_above", "input"), and the window's state right after it.
+// "frame", "title", "keep_above", "input", "reassert"), and the window's state right after it.
 struct WindowChange {
     std::string label;
     std::string what;
@@ -50,6 +50,8 @@ public:
     void set_title(std::string_view label, std::string title) override;
     void set_keep_above(std::string_view label, bool above) override;
     void set_input_shape(std::string_view label, InputShape shape) override;
+    // Recorded as "reassert"; the fake's windows never lose a state.
+    void reassert_states(std::string_view label) override;
     std::optional<uint64_t> native_id(std::string_view label) const override;
     void set_event_handler(WindowEventHandler handler) override;
 

@@ -1,27 +1,16 @@
-// Monitors from XRandR, each with the desktop's work area clipped to it.
+// Monitors from XRandR, each with its own work area: the docks' reserved bands that cover it,
+// and what the window manager keeps beyond them.
 
 #include <algorithm>
 
 #include "platform/linux/x11_desktop.h"
+#include "platform/work_areas.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/Xlib.h>
 
 namespace tumbleby::platform::linux_desktop {
-
-namespace {
-
-PhysRect intersect(const PhysRect& a, const PhysRect& b) {
-    const long left = std::max<long>(a.x, b.x);
-    const long top = std::max<long>(a.y, b.y);
-    const long right = std::min<long>(long(a.x) + a.w, long(b.x) + b.w);
-    const long bottom = std::min<long>(long(a.y) + a.h, long(b.y) + b.h);
-    if (right <= left || bottom <= top) return a;  // a work area that misses the monitor: the frame
-    return {std::int32_t(left), std::int32_t(top), std::int32_t(right - left), std::int32_t(bottom - top)};
-}
-
-}  // namespace
 
 Result<std::vector<Monitor>> X11Desktop::monitors() {
     std::lock_guard lock(mutex);
@@ -39,6 +28,30 @@ Result<std::vector<Monitor>> X11Desktop::monitors() {
         const auto* a = &areas[4 * desktop];
         work = PhysRect{std::int32_t(a[0]), std::int32_t(a[1]), std::int32_t(a[2]), std::int32_t(a[3])};
     }
+    // The reserved space of every dock on this desktop, from the window manager's client list.
+    std::vector<Strut> struts;
+    for (unsigned long client : cardinals(root, atom("_NET_CLIENT_LIST"), XA_WINDOW)) {
+        const auto on = cardinal(client, atom("_NET_WM_DESKTOP"));
+        if (on && *on != 0xFFFFFFFFUL && *on != desktop) continue;
+        const auto partial = cardinals(client, atom("_NET_WM_STRUT_PARTIAL"), XA_CARDINAL, 12);
+        if (partial.size() == 12) {
+            auto v = [&](int i) { return std::int64_t(partial[i] & 0xFFFFFFFFUL); };
+            struts.push_back({v(0), v(1), v(2), v(3), v(4), v(5), v(6), v(7), v(8), v(9), v(10), v(11)});
+            continue;
+        }
+        const auto plain = cardinals(client, atom("_NET_WM_STRUT"), XA_CARDINAL, 4);
+        if (plain.size() == 4) {
+            auto v = [&](int i) { return std::int64_t(plain[i] & 0xFFFFFFFFUL); };
+            struts.push_back(Strut::whole_edges(v(0), v(1), v(2), v(3)));
+        }
+    }
+    ::Window root_return = 0;
+    int ignored_x = 0, ignored_y = 0;
+    unsigned int screen_width = 0, screen_height = 0, border = 0, depth = 0;
+    XGetGeometry(display, root, &root_return, &ignored_x, &ignored_y, &screen_width, &screen_height, &border, &depth);
+    std::vector<PhysRect> frames;
+    for (int i = 0; i < count; ++i) frames.push_back({infos[i].x, infos[i].y, infos[i].width, infos[i].height});
+    const auto work_areas = monitor_work_areas(frames, screen_width, screen_height, std::move(struts), work);
     std::vector<Monitor> monitors;
     for (int i = 0; i < count; ++i) {
         Monitor monitor;
@@ -47,8 +60,8 @@ Result<std::vector<Monitor>> X11Desktop::monitors() {
         if (name != nullptr) XFree(name);
         monitor.number = monitor_number_for(monitor.name);
         monitor.primary = infos[i].primary != 0;
-        monitor.frame = {infos[i].x, infos[i].y, infos[i].width, infos[i].height};
-        monitor.work_area = work ? intersect(monitor.frame, *work) : monitor.frame;
+        monitor.frame = frames[i];
+        monitor.work_area = work_areas[i];
         monitors.push_back(std::move(monitor));
     }
     XRRFreeMonitors(infos);

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "base/log.h"
 #include "platform/admission.h"
 #include "platform/linux/transport.h"
 #include "platform/linux/web_context.h"
+#include "platform/linux/window_states.h"
 
 namespace tumbleby::platform::linux_desktop {
 
@@ -24,6 +26,15 @@ struct GtkWindows::NativeWindow {
     InputShape input;
     std::optional<Rect> frame;
     bool focusable = true;
+    // The window-manager states the window was made with (keep-above as last asked). The
+    // manager drops them when the window is unmapped, and a manager or another program may
+    // drop them at any time: they are asked for again before every map and on `reassert_states`.
+    bool keep_above = false;
+    bool keep_below = false;  // an overlay that is not kept above: among ordinary windows
+    bool sticky = false;
+    bool skip_taskbar = false;
+    // The states found dropped and asked for again, each said once in the log.
+    std::set<std::string> reasserted;
     std::string app_scheme;
 };
 
@@ -32,6 +43,15 @@ namespace {
 using NativeWindow = GtkWindows::NativeWindow;
 
 int to_pixels(double points) { return static_cast<int>(std::lround(points)); }
+
+cairo_region_t* input_region(const InputShape& input) {
+    cairo_region_t* region = cairo_region_create();
+    for (const Rect& rect : input.rects) {
+        const cairo_rectangle_int_t area{to_pixels(rect.x), to_pixels(rect.y), to_pixels(rect.width), to_pixels(rect.height)};
+        if (area.width > 0 && area.height > 0) cairo_region_union_rectangle(region, &area);
+    }
+    return region;
+}
 
 // GTK resets a toplevel's input shape when it maps and on every size allocation, so the
 // wanted shape is state, applied again after each of those.
@@ -42,13 +62,76 @@ void apply_input_shape(NativeWindow& native) {
         gdk_window_input_shape_combine_region(gdk_window, nullptr, 0, 0);
         return;
     }
-    cairo_region_t* region = cairo_region_create();
-    for (const Rect& rect : native.input.rects) {
-        const cairo_rectangle_int_t area{to_pixels(rect.x), to_pixels(rect.y), to_pixels(rect.width), to_pixels(rect.height)};
-        if (area.width > 0 && area.height > 0) cairo_region_union_rectangle(region, &area);
-    }
+    cairo_region_t* region = input_region(native.input);
     gdk_window_input_shape_combine_region(gdk_window, region, 0, 0);
     cairo_region_destroy(region);
+}
+
+// Before a map: GTK takes the states a window maps with from what the window manager last
+// said, and the manager says nothing of them once it has withdrawn the window, so a stage
+// that was hidden would come back on one desktop only and below other windows.
+void restore_initial_states(NativeWindow& native) {
+    GtkWindow* window = GTK_WINDOW(native.window);
+    if (native.sticky) gtk_window_stick(window);
+    if (native.keep_above) {
+        gtk_window_set_keep_below(window, FALSE);
+        gtk_window_set_keep_above(window, TRUE);
+    } else {
+        gtk_window_set_keep_above(window, FALSE);
+        gtk_window_set_keep_below(window, native.keep_below);
+    }
+    if (native.skip_taskbar) {
+        gtk_window_set_skip_taskbar_hint(window, TRUE);
+        gtk_window_set_skip_pager_hint(window, TRUE);
+    }
+}
+
+void note_reasserted(NativeWindow& native, const char* state) {
+    if (native.reasserted.insert(state).second) log("window {}: {} was dropped, asked for again", native.label, state);
+}
+
+// Asks again for what the window manager or the X server no longer holds; a mapped window
+// whose states all stand costs two property reads and one shape read.
+void reassert_mapped(NativeWindow& native) {
+    if (!gtk_widget_get_mapped(native.window)) return;
+    GdkWindow* gdk_window = gtk_widget_get_window(native.window);
+    const auto states = read_wm_states(gdk_window);
+    if (!states) return;
+    // Being on every desktop is _NET_WM_DESKTOP's to say: openbox, for one, lists no sticky
+    // state. A manager without desktops sets no desktop at all.
+    if (native.sticky && states->desktop && *states->desktop != kEveryDesktop) {
+        note_reasserted(native, "every desktop");
+        gtk_window_stick(GTK_WINDOW(native.window));
+    }
+    if (native.keep_above && !states->above) {
+        note_reasserted(native, "keep-above");
+        gtk_window_set_keep_above(GTK_WINDOW(native.window), TRUE);
+    }
+    if (native.keep_below && !states->below) {
+        note_reasserted(native, "keep-below");
+        gtk_window_set_keep_below(GTK_WINDOW(native.window), TRUE);
+    }
+    // GtkWindow skips a hint it thinks unchanged: ask GDK, which always sends it.
+    if (native.skip_taskbar && !states->skip_taskbar) {
+        note_reasserted(native, "skip-taskbar");
+        gdk_window_set_skip_taskbar_hint(gdk_window, TRUE);
+    }
+    if (native.skip_taskbar && !states->skip_pager) {
+        note_reasserted(native, "skip-pager");
+        gdk_window_set_skip_pager_hint(gdk_window, TRUE);
+    }
+    cairo_region_t* wanted = nullptr;
+    if (native.input.whole_window) {
+        const cairo_rectangle_int_t whole{0, 0, gdk_window_get_width(gdk_window), gdk_window_get_height(gdk_window)};
+        wanted = cairo_region_create_rectangle(&whole);
+    } else {
+        wanted = input_region(native.input);
+    }
+    if (!input_shape_is(gdk_window, wanted)) {
+        note_reasserted(native, "the input region");
+        apply_input_shape(native);
+    }
+    cairo_region_destroy(wanted);
 }
 
 void apply_frame(NativeWindow& native, Rect frame) {
@@ -138,6 +221,10 @@ Status GtkWindows::create_on_main(WindowSpec spec) {
     native->label = spec.label;
     native->input = spec.input;
     native->focusable = spec.focusable;
+    native->keep_above = spec.keep_above;
+    native->keep_below = !spec.focusable && !spec.keep_above;
+    native->sticky = spec.sticky;
+    native->skip_taskbar = spec.skip_taskbar;
     native->app_scheme = web.settings().app_scheme;
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -154,14 +241,18 @@ Status GtkWindows::create_on_main(WindowSpec spec) {
     gtk_window_set_decorated(gtk_window, spec.decorations);
     gtk_window_set_resizable(gtk_window, spec.resizable);
     gtk_window_set_keep_above(gtk_window, spec.keep_above);
+    if (!spec.focusable && !spec.keep_above) gtk_window_set_keep_below(gtk_window, TRUE);
     if (spec.sticky) gtk_window_stick(gtk_window);
     gtk_window_set_skip_taskbar_hint(gtk_window, spec.skip_taskbar);
     gtk_window_set_skip_pager_hint(gtk_window, spec.skip_taskbar);
     if (!spec.focusable) {
         gtk_window_set_accept_focus(gtk_window, FALSE);
         gtk_window_set_focus_on_map(gtk_window, FALSE);
-        // An overlay that never takes focus: out of the window cycle as well.
-        gtk_window_set_type_hint(gtk_window, GDK_WINDOW_TYPE_HINT_UTILITY);
+        // An overlay that never takes focus: out of the window cycle as well, and of a dock's
+        // type, which window managers leave on screen when they show the desktop. A dock
+        // that is not kept above is kept below: the managers then stack it with (openbox) or
+        // under (mutter) ordinary windows rather than over them.
+        gtk_window_set_type_hint(gtk_window, GDK_WINDOW_TYPE_HINT_DOCK);
     }
     if (spec.transparent) {
         GdkScreen* screen = gtk_widget_get_screen(window);
@@ -240,6 +331,7 @@ std::optional<uint64_t> GtkWindows::native_id(std::string_view label) const {
 
 void GtkWindows::show(std::string_view label) {
     change(label, [](NativeWindow& native) {
+        if (!gtk_widget_get_visible(native.window)) restore_initial_states(native);
         gtk_widget_show_all(native.window);
         if (native.focusable) gtk_window_present(GTK_WINDOW(native.window));
     });
@@ -276,7 +368,17 @@ void GtkWindows::set_title(std::string_view label, std::string title) {
 }
 
 void GtkWindows::set_keep_above(std::string_view label, bool above) {
-    change(label, [above](NativeWindow& native) { gtk_window_set_keep_above(GTK_WINDOW(native.window), above); });
+    change(label, [above](NativeWindow& native) {
+        const bool overlay = !native.focusable;
+        native.keep_above = above;
+        native.keep_below = overlay && !above;
+        if (overlay && !above) gtk_window_set_keep_below(GTK_WINDOW(native.window), TRUE);
+        gtk_window_set_keep_above(GTK_WINDOW(native.window), above);
+    });
+}
+
+void GtkWindows::reassert_states(std::string_view label) {
+    change(label, [](NativeWindow& native) { reassert_mapped(native); });
 }
 
 void GtkWindows::set_input_shape(std::string_view label, InputShape shape) {

@@ -34,6 +34,7 @@ public:
     void set_title(std::string_view label, std::string title) override;
     void set_keep_above(std::string_view label, bool above) override;
     void set_input_shape(std::string_view label, InputShape shape) override;
+    void reassert_states(std::string_view label) override;
     std::optional<uint64_t> native_id(std::string_view label) const override;
     void set_event_handler(WindowEventHandler handler) override;
 
