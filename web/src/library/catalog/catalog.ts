@@ -64,6 +64,8 @@ export const animationType = assetTypeForExtension;
 const localName = (entry: CatalogEntry, locale: Language) => (locale === 'tr' && entry.nameTr ? entry.nameTr : entry.name);
 const localDescription = (entry: CatalogEntry, locale: Language) =>
   locale === 'tr' && entry.descriptionTr ? entry.descriptionTr : entry.description;
+const localAttribution = (entry: CatalogEntry, locale: Language) =>
+  (locale === 'tr' && entry.attributionTr ? entry.attributionTr : entry.attribution) ?? null;
 
 export function catalogEntryToAsset(entry: CatalogEntry, file: CatalogFile, locale: Language): AssetSummary {
   const path = seedPath(entry.file);
@@ -131,7 +133,7 @@ export function catalogEntryToDetail(entry: CatalogEntry, file: CatalogFile, loc
     publishedAt: BUILT_IN_DATE,
     license: entry.license ?? null,
     sourceUrl: entry.sourceUrl ?? null,
-    attribution: entry.attribution ?? null,
+    attribution: localAttribution(entry, locale),
   };
 }
 

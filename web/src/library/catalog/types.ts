@@ -26,6 +26,7 @@ export interface CatalogEntry {
   featured?: boolean;
   starter?: boolean;
   attribution?: string;
+  attributionTr?: string;
   license?: string;
   sourceUrl?: string;
 }
