@@ -195,7 +195,7 @@ const CHECKS: ReadonlyArray<readonly [string, Check]> = [
     .filter((key) => entries.some((other) => other !== e && unnamed(other, key) === unnamed(e, key)))
     .map((key) => `${key} shared`)],
   ['its art is credited in both languages', (e) => [
-    ...(e.license ? [] : ['no license']),
+    ...(e.license && e.licenseTr ? [] : ['no license in both languages']),
     ...(e.attribution && e.attributionTr ? [] : ['no attribution in both languages']),
     ...(e.sourceUrl === undefined || /^https:\/\//.test(e.sourceUrl) ? [] : ['sourceUrl not https']),
   ]],

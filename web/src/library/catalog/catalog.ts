@@ -64,6 +64,7 @@ export const animationType = assetTypeForExtension;
 const localName = (entry: CatalogEntry, locale: Language) => (locale === 'tr' && entry.nameTr ? entry.nameTr : entry.name);
 const localDescription = (entry: CatalogEntry, locale: Language) =>
   locale === 'tr' && entry.descriptionTr ? entry.descriptionTr : entry.description;
+const localLicense = (entry: CatalogEntry, locale: Language) => (locale === 'tr' && entry.licenseTr ? entry.licenseTr : entry.license) ?? null;
 const localAttribution = (entry: CatalogEntry, locale: Language) =>
   (locale === 'tr' && entry.attributionTr ? entry.attributionTr : entry.attribution) ?? null;
 
@@ -131,7 +132,7 @@ export function catalogEntryToDetail(entry: CatalogEntry, file: CatalogFile, loc
     rejectionReason: null,
     updatedAt: BUILT_IN_DATE,
     publishedAt: BUILT_IN_DATE,
-    license: entry.license ?? null,
+    license: localLicense(entry, locale),
     sourceUrl: entry.sourceUrl ?? null,
     attribution: localAttribution(entry, locale),
   };

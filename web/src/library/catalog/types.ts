@@ -28,6 +28,7 @@ export interface CatalogEntry {
   attribution?: string;
   attributionTr?: string;
   license?: string;
+  licenseTr?: string;
   sourceUrl?: string;
 }
 
