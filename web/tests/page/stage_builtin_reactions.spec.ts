@@ -1,6 +1,6 @@
-// A character of the animated sets on the shipped stage page, with its shipped definition: a
-// reaction shows one of the set's drawn files under the state's motion, and the state's end
-// takes the motion away again.
+// Built-in characters on the shipped stage page with their shipped definitions: a character of
+// the animated sets shows one of the set's drawn files under the state's motion, and the state's
+// end takes the motion away again; a decoration answers in the stage's language.
 import type { Page } from '@playwright/test';
 import { expect, test } from './fixtures';
 
@@ -8,7 +8,7 @@ interface StageProbe {
   views: Map<string, { state: string }>;
 }
 
-async function placeLulu(openPage: (file: string, prepare?: () => void) => Promise<Page>, page: Page): Promise<void> {
+async function placeBuiltIn(openPage: (file: string, prepare?: () => void) => Promise<Page>, page: Page, slug: string): Promise<void> {
   await page.setViewportSize({ width: 800, height: 600 });
   // Every roll 0.9: no random trigger fires, so only what the test does changes the state.
   await page.addInitScript(() => (Math.random = () => 0.9));
@@ -20,20 +20,23 @@ async function placeLulu(openPage: (file: string, prepare?: () => void) => Promi
   const now = await page.evaluate(() => Date.now());
   await page.clock.pauseAt(new Date(now + 10_000));
   await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.listenerCount('tumbleby://stage-update'))).toBe(1);
-  await page.evaluate(async () => {
-    const catalog = (await (await fetch('/seed/catalog.json')).json()) as { entries: { slug: string; character: { states: Record<string, { animation: { src: string } }> } }[] };
-    const character = catalog.entries.find((entry) => entry.slug === 'lulu')!.character;
+  await page.evaluate(async (slug) => {
+    const catalog = (await (await fetch('/seed/catalog.json')).json()) as {
+      entries: { slug: string; name: string; assetType: string; width: number; height: number; character: { states: Record<string, { animation: { src: string } }> } }[];
+    };
+    const entry = catalog.entries.find((candidate) => candidate.slug === slug)!;
+    const character = entry.character;
     // As the library hands it over: the drawings under seed/.
     for (const state of Object.values(character.states)) state.animation.src = `seed/${state.animation.src}`;
     const overlay = {
       id: 'l1',
-      source: { assetId: 'seed:lulu', slug: 'lulu', name: 'Lulu', assetType: 'webp', origin: 'builtin', character, width: 120, height: 120 },
+      source: { assetId: `seed:${slug}`, slug, name: entry.name, assetType: entry.assetType, origin: 'builtin', character, width: entry.width, height: entry.height },
       displayId: 'display-0', x: 300, y: 440, size: 120, opacity: 1, speed: 1, petMode: true,
     };
     window.__TUMBLEBY_FAKE__.emit('tumbleby://stage-update', { overlays: [overlay], mode: 'edit', hidden: false, allPaused: false, settings: { locale: 'tr' } });
     window.__TUMBLEBY_FAKE__.emit('tumbleby://platforms', []);
-  });
-  await expect(page.locator('#stage .ov .r.on canvas')).toHaveCount(1);
+  }, slug);
+  await expect(page.locator('#stage .ov .r.on')).toHaveCount(1);
   await page.clock.runFor(3000);
 }
 
@@ -55,7 +58,7 @@ const motion = (page: Page) =>
   );
 
 test('fed, an animated set eats with its resting drawing under the sip motion, then rests without it', async ({ openPage, page }) => {
-  await placeLulu(openPage, page);
+  await placeBuiltIn(openPage, page, 'lulu');
   expect(await state(page)).toBe('idle');
   expect(await motion(page)).toEqual([]);
   expect(await shown(page)).toBe('idle');
@@ -73,7 +76,7 @@ test('fed, an animated set eats with its resting drawing under the sip motion, t
 });
 
 test('dropped, an animated set falls with its carried drawing under the flail motion', async ({ openPage, page }) => {
-  await placeLulu(openPage, page);
+  await placeBuiltIn(openPage, page, 'lulu');
   const box = (await page.locator('#stage .ov').boundingBox())!;
   await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
   await page.mouse.down();
@@ -84,4 +87,14 @@ test('dropped, an animated set falls with its carried drawing under the flail mo
   expect(await state(page)).toBe('fall');
   expect(await shown(page)).toBe('dragged');
   expect(await motion(page)).toContain('rotate(-10deg)');
+});
+
+test.describe('a decoration', () => {
+  const pet = (page: Page) => page.evaluate(() => window.__TUMBLEBY_FAKE__.emit('tumbleby://pet-action', { overlayId: 'l1', action: 'pet' }));
+
+  test('answers a stroke with its own line in the stage language', async ({ openPage, page }) => {
+    await placeBuiltIn(openPage, page, 'kis-feneri');
+    await pet(page);
+    await expect(page.locator('#stage .tip.say')).toHaveText('Aleve dikkat! 🕯️');
+  });
 });
