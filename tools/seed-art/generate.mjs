@@ -9,7 +9,7 @@ import { mkdir, readdir, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { MOTION_STUDIES, NATIONAL_DAYS, animatedGif, animatedWebp, characterCycle, cycle } from './animate.mjs';
-import { ANIMATED_CHARACTERS, CREATOR, SET_REACTIONS, CREATURES, DECORATION_ENTRIES, FIGHTER_ENTRIES, MOTION_ENTRIES, NATIONAL_DAY_ENTRIES, THING_ENTRIES, VEHICLE_ENTRIES } from './catalogue.mjs';
+import { ANIMATED_CHARACTERS, CREATOR, CREATURES, DECORATION_ENTRIES, FIGHTER_ENTRIES, MOTION_ENTRIES, NATIONAL_DAY_ENTRIES, SET_REACTIONS, THING_ENTRIES, VEHICLE_ENTRIES } from './catalogue.mjs';
 import { CANVAS, creature } from './creatures.mjs';
 import { DECORATIONS, decorationSvg } from './decorations.mjs';
 import { FIGHTER_LOOKS, FIGHTER_POSES, FIGHTER_SIZE, fighterPose } from './fighters.mjs';
