@@ -131,7 +131,9 @@ export const VEHICLE_ENTRIES = [
 ];
 
 // Characters drawn as animated WebP: slug, set folder, [name, Turkish name], category, tags,
-// look, states (state -> [pose, motion]), options.
+// look, drawn states (state -> [pose, motion]: one file each), options. Every other state the
+// stage asks of a character reuses one of those files under a motion preset (SET_REACTIONS), so
+// the sets react like the others without a file per state.
 export const ANIMATED_CHARACTERS = [
   ['lulu', 'lulu', ['Lulu', 'Lulu'], 'cute', ['lulu', 'sheep', 'kuzu', 'fluffy', 'cute', 'sevimli'], { body: '#fdf6ff', belly: null, back: '<circle cx="30" cy="50" r="16" fill="#f3e8fb"/><circle cx="60" cy="38" r="20" fill="#f3e8fb"/><circle cx="90" cy="50" r="16" fill="#f3e8fb"/><ellipse cx="26" cy="70" rx="8" ry="12" fill="#6a5a7a"/><ellipse cx="94" cy="70" rx="8" ry="12" fill="#6a5a7a"/>', limb: '#6a5a7a' },
     { idle: ['idle', 'breathe'], walk: ['walk', 'bob'], sleep: ['sleep', 'breathe'], happy: ['happy', 'hop'], dragged: ['dragged', 'wiggle'] }, { featured: true }],
@@ -142,6 +144,23 @@ export const ANIMATED_CHARACTERS = [
   ['pip', 'studio', ['Pip', 'Pip'], 'funny', ['pip', 'studio', 'bird', 'kuş', 'funny'], { body: '#4fc3f7', belly: '#d5f1fd', back: E.wings('#29a3db'), front: F.beak(), tuft: T.crest('#29a3db') },
     { idle: ['idle', 'bob'], happy: ['happy', 'hop'] }, { featured: true, min: '0.3.10' }],
 ];
+
+// The reactions of the animated sets: state -> [drawn state whose file it shows, motion preset
+// laid over it, or none]. Walk, the duel's four ends, a greeting, a landing and the joys that
+// decorations, reminders and parties ask for.
+const STUDIO_REACTIONS = {
+  dragged: ['idle', 'dangle'], fall: ['idle', 'flail'], landed: ['idle', 'jelly'], jump: ['happy', 'hop'], wave: ['happy', 'sway'],
+  cheer: ['happy', 'bounce'], dance: ['happy', 'boogie'], surprised: ['idle', 'tremble'], huh: ['idle', 'tilt'], giveup: ['idle', 'swoon'],
+};
+export const SET_REACTIONS = {
+  lulu: {
+    fall: ['dragged', 'flail'], landed: ['idle', 'jelly'], jump: ['happy', 'bounce'], wave: ['happy', 'sway'], cheer: ['happy', 'boogie'],
+    dance: ['walk', 'boogie'], eat: ['idle', 'sip'], surprised: ['dragged', 'tremble'], huh: ['idle', 'tilt'], giveup: ['sleep', 'swoon'],
+  },
+  atlas: STUDIO_REACTIONS,
+  nova: STUDIO_REACTIONS,
+  pip: { walk: ['idle', 'waddle'], ...STUDIO_REACTIONS },
+};
 
 // Overlays and effects drawn as one SVG: slug, [name, Turkish name], category, kind, tags,
 // options.

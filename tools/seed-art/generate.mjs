@@ -9,7 +9,7 @@ import { mkdir, readdir, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { MOTION_STUDIES, NATIONAL_DAYS, animatedGif, animatedWebp, characterCycle, cycle } from './animate.mjs';
-import { ANIMATED_CHARACTERS, CREATOR, CREATURES, DECORATION_ENTRIES, FIGHTER_ENTRIES, MOTION_ENTRIES, NATIONAL_DAY_ENTRIES, THING_ENTRIES, VEHICLE_ENTRIES } from './catalogue.mjs';
+import { ANIMATED_CHARACTERS, CREATOR, CREATURES, DECORATION_ENTRIES, FIGHTER_ENTRIES, MOTION_ENTRIES, NATIONAL_DAY_ENTRIES, SET_REACTIONS, THING_ENTRIES, VEHICLE_ENTRIES } from './catalogue.mjs';
 import { CANVAS, creature } from './creatures.mjs';
 import { DECORATIONS, decorationSvg } from './decorations.mjs';
 import { FIGHTER_LOOKS, FIGHTER_POSES, FIGHTER_SIZE, fighterPose } from './fighters.mjs';
@@ -17,6 +17,7 @@ import { THINGS } from './things.mjs';
 import { VEHICLE_SIZE, vehiclePose } from './vehicles.mjs';
 import { characterDefinition, decorationDefinition, fighterDefinition } from './manifests.mjs';
 import { writeIcons } from './icons.mjs';
+import { textsOf } from './descriptions.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const outFlag = process.argv.indexOf('--out');
@@ -26,20 +27,6 @@ const BASE_POSES = ['idle', 'walk', 'sleep', 'happy', 'dragged', 'fall'];
 // What a duel asks of every character: a winner waves or jumps, a loser wonders or gives up.
 const DUEL_POSES = ['wave', 'jump', 'huh', 'giveup'];
 const SET_FOLDERS = ['lulu', 'studio', 'bayram', 'motion'];
-
-function describe(name, family) {
-  const texts = {
-    character: [`${name} lives on your screen: it walks along the bottom, naps now and then and cheers when you click it.`, `${name} ekranında yaşar: altta dolaşır, ara sıra uyur, tıklayınca sevinir.`],
-    decoration: [`${name} stands on your desktop or on a window, and characters passing by stop to look.`, `${name} masaüstünde ya da bir pencerenin üstünde durur; yanından geçen karakterler durup bakar.`],
-    fighter: [`${name} is a stick fighter: it strolls around and, when another fighter is near, squares up for a friendly spar.`, `${name} bir çöp adam dövüşçüsü: ortalıkta dolaşır, yakında başka bir dövüşçü olunca dostça bir maça girişir.`],
-    car: [`${name} drives along the bottom of your screen and parks for a nap.`, `${name} ekranının altında gezinir, sonra park edip kestirir.`],
-    overlay: [`${name}, a little decoration for your desktop.`, `${name}, masaüstün için küçük bir süs.`],
-    effect: [`${name} over your desktop.`, `Masaüstünde ${name.toLocaleLowerCase('tr')}.`],
-    motion: [`${name}: a looping motion study in the manner of the first photographic sequences.`, `${name}: ilk fotoğraf dizileri tarzında, döngüde oynayan bir hareket çalışması.`],
-    national: [`${name}, for the national days.`, `${name}, milli bayramlar için.`],
-  };
-  return texts[family];
-}
 
 function uniqueTags(...lists) {
   return [...new Set(lists.flat().map((tag) => tag.toLocaleLowerCase('tr')))].slice(0, 25);
@@ -52,10 +39,15 @@ function withOptions(entry, options) {
   return entry;
 }
 
+/** An entry with its texts and credits: its own keys first, then the options, then the credits. */
+function entryOf(fields, options, family) {
+  const { description, descriptionTr, ...credits } = textsOf(fields.slug, family);
+  const { slug, name, nameTr, ...rest } = fields;
+  return { ...withOptions({ slug, name, nameTr, description, descriptionTr, ...rest }, options), ...credits };
+}
+
 function characterEntry(slug, [name, nameTr], category, tags, family, file, [width, height], character, options) {
-  const [description, descriptionTr] = describe(name, family);
-  const entry = { slug, name, nameTr, description, descriptionTr, category, tags, kind: 'character', assetType: file.endsWith('.webp') ? 'webp' : 'svg', file, width, height, character };
-  return withOptions(entry, options);
+  return entryOf({ slug, name, nameTr, category, tags, kind: 'character', assetType: file.endsWith('.webp') ? 'webp' : 'svg', file, width, height, character }, options, family);
 }
 
 async function main() {
@@ -113,6 +105,9 @@ async function main() {
       animated.set(file, () => animatedWebp(characterCycle(look, pose, motion), CANVAS, CANVAS, 120));
       states[state] = { type: 'image', src: file };
     }
+    for (const [state, [drawn, motion]] of Object.entries(SET_REACTIONS[slug] ?? {})) {
+      states[state] = { type: 'image', src: `${folder}/${slug}-${drawn}.webp`, ...(motion ? { motion } : {}) };
+    }
     const allTags = uniqueTags(tags, [category, 'animated']);
     const character = characterDefinition({ slug, name: names[0], tags: allTags, states, size: [CANVAS, CANVAS] });
     entries.push(characterEntry(slug, names, category, allTags, 'character', `${folder}/${slug}-idle.webp`, [CANVAS, CANVAS], character, options));
@@ -122,26 +117,20 @@ async function main() {
     const text = THINGS[slug]();
     files.set(`${slug}.svg`, text);
     const [width, height] = text.match(/width="(\d+)" height="(\d+)"/).slice(1).map(Number);
-    const [description, descriptionTr] = describe(name, kind);
-    entries.push(withOptions({ slug, name, nameTr, description, descriptionTr, category, tags: uniqueTags(tags, [category]), kind, assetType: 'svg', file: `${slug}.svg`, width, height }, options));
+    entries.push(entryOf({ slug, name, nameTr, category, tags: uniqueTags(tags, [category]), kind, assetType: 'svg', file: `${slug}.svg`, width, height }, options, kind));
   }
 
   for (const [slug, [name, nameTr], tags, [width, height]] of NATIONAL_DAY_ENTRIES) {
     const file = `bayram/${slug}.webp`;
     animated.set(file, () => animatedWebp(cycle(12, NATIONAL_DAYS[slug]), width, height, 100));
-    const [description, descriptionTr] = describe(name, 'national');
-    entries.push({ slug, name, nameTr, description, descriptionTr, category: 'seasonal', tags: uniqueTags(tags, ['seasonal', 'animated']), kind: 'overlay', assetType: 'webp', file, width, height });
+    entries.push(entryOf({ slug, name, nameTr, category: 'seasonal', tags: uniqueTags(tags, ['seasonal', 'animated']), kind: 'overlay', assetType: 'webp', file, width, height }, {}, 'national'));
   }
 
   for (const [slug, [name, nameTr], tags] of MOTION_ENTRIES) {
     const file = `motion/${slug}.gif`;
     const [frames, draw] = MOTION_STUDIES[slug];
     animated.set(file, () => animatedGif(cycle(frames, draw), 200, 140, 90));
-    const [description, descriptionTr] = describe(name, 'motion');
-    entries.push({
-      slug, name, nameTr, description, descriptionTr, category: 'real-gifs', tags: uniqueTags(tags, ['real-gifs', 'gif']), kind: 'overlay', assetType: 'gif', file, width: 200, height: 140,
-      attribution: 'Drawn by the Tumbleby team after the early photographic motion studies', license: 'Public Domain',
-    });
+    entries.push(entryOf({ slug, name, nameTr, category: 'real-gifs', tags: uniqueTags(tags, ['real-gifs', 'gif']), kind: 'overlay', assetType: 'gif', file, width: 200, height: 140 }, {}, 'motion'));
   }
 
   for (const [name, text] of [...files].sort(([a], [b]) => (a < b ? -1 : 1))) await writeFile(path.join(out, name), text);

@@ -67,10 +67,40 @@ export function characterDefinition({ slug, name, tags, states: arts, size, clic
 
 const frame = (slug, name, size) => ({ schemaVersion: 1, id: slug, name, defaultState: 'idle', baseSize: { width: size[0], height: size[1] } });
 
+// What a decoration says when it is clicked, stroked or thrown. The quiet garden pieces (the
+// bonsai, the gate and the stone lantern) say nothing.
+const DECORATION_LINES = {
+  'yilbasi-agaci-buyuk': {
+    tr: { click: ['Işıklarım yandı! ✨', 'Dikkat, süslerim! 🎄'], pet: ['Dallarım gıdıklanıyor! 🎄'], thrown: ['Aman, süslerim! 🎄'] },
+    en: { click: ['My lights are on! ✨', 'Careful, my baubles! 🎄'], pet: ['That tickles my branches! 🎄'], thrown: ['Whoa, my ornaments! 🎄'] },
+  },
+  'kardan-adam-buyuk': {
+    tr: { click: ['Brr, tam kıvamında soğuk! ❄️', 'Havuç burnuma dikkat! 🥕'], pet: ['Yavaş, eriyebilirim! ☃️'], thrown: ['Dikkat, kafam düşecek! ☃️'] },
+    en: { click: ['Brr, lovely and cold! ❄️', 'Mind my carrot nose! 🥕'], pet: ['Gently, I might melt! ☃️'], thrown: ['Careful, my head will fall off! ☃️'] },
+  },
+  'kis-feneri': {
+    tr: { click: ['Gel, biraz ısın! 🕯️', 'Senin için biraz ışık. 🏮'], pet: ['Aleve dikkat! 🕯️'], thrown: ['Sakın beni söndürme! 🕯️'] },
+    en: { click: ['Come and warm up! 🕯️', 'A little light for you. 🏮'], pet: ['Mind the flame! 🕯️'], thrown: ['Don’t blow me out! 🕯️'] },
+  },
+  'hediye-kutulari': {
+    tr: { click: ['Gizlice bakmak yok! 🎁', 'Yılbaşından önce olmaz! 🎀'], pet: ['İçeride bir şey tıkırdıyor… 🎁'], thrown: ['Dikkat, kırılacak eşya! 🎁'] },
+    en: { click: ['No peeking! 🎁', 'Not before the new year! 🎀'], pet: ['Something rattles inside… 🎁'], thrown: ['Careful, fragile! 🎁'] },
+  },
+  'kiraz-agaci': {
+    tr: { click: ['Çiçeklerim açtı! 🌸', 'Bahar geldi! 🌸'], pet: ['Her yer taç yaprağı oldu! 🌸'], thrown: ['Aman, yapraklarım! 🌸'] },
+    en: { click: ['My blossoms are out! 🌸', 'Spring is here! 🌸'], pet: ['Petals everywhere! 🌸'], thrown: ['My petals! 🌸'] },
+  },
+  'koinobori': {
+    tr: { click: ['Rüzgârda yüzüyoruz! 🎏', 'Daha yükseğe! 🎏'], pet: ['Vuuuş! 🎏'], thrown: ['Gerçekten uçuyoruz! 🎏'] },
+    en: { click: ['We swim in the wind! 🎏', 'Higher, higher! 🎏'], pet: ['Whoosh! 🎏'], thrown: ['We’re really flying! 🎏'] },
+  },
+};
+
 /** A decoration: one still drawing and nothing that happens by itself (the stage gives it its
- *  weight and its tags). */
+ *  weight and its tags); most have a few words for whoever touches them. */
 export function decorationDefinition({ slug, name, tags, src, size }) {
-  return { ...frame(slug, name, size), tags, states: { idle: { animation: { type: 'svg', src } } }, triggers: [], behaviors: [] };
+  const lines = DECORATION_LINES[slug];
+  return { ...frame(slug, name, size), tags, ...(lines ? { lines } : {}), states: { idle: { animation: { type: 'svg', src } } }, triggers: [], behaviors: [] };
 }
 
 // A fighter's moves end in its guard; a knockout holds until the fight moves it on.

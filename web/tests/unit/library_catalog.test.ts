@@ -159,8 +159,8 @@ describe('loading', () => {
 
 describe('entries as cards and details', () => {
   const file = fileOf(
-    entry('plain', { nameTr: '', descriptionTr: 'türkçe', category: 'no-such-category' }),
-    entry('named', { nameTr: 'Adlı', category: 'cute', license: 'Public Domain' }),
+    entry('plain', { nameTr: '', descriptionTr: 'türkçe', category: 'no-such-category', attribution: 'Only in English' }),
+    entry('named', { nameTr: 'Adlı', category: 'cute', license: 'Public Domain', licenseTr: 'Kamu malı', attribution: 'Drawn by us', attributionTr: 'Biz çizdik' }),
   );
 
   it.each([
@@ -176,8 +176,10 @@ describe('entries as cards and details', () => {
   it('details carry the localised description, tags and credits', () => {
     const detail = catalogEntryToDetail(file.entries[1]!, file, 'en');
     expect(detail.tags).toEqual([{ id: 'tag:x', slug: 'x', name: 'x', usageCount: 0 }]);
-    expect([detail.license, detail.sourceUrl]).toEqual(['Public Domain', null]);
-    expect(catalogEntryToDetail(file.entries[0]!, file, 'tr').description).toBe('türkçe');
+    expect([detail.license, detail.sourceUrl, detail.attribution]).toEqual(['Public Domain', null, 'Drawn by us']);
+    expect(catalogEntryToDetail(file.entries[1]!, file, 'tr')).toMatchObject({ license: 'Kamu malı', attribution: 'Biz çizdik' });
+    // A credit without its Turkish line shows the English one rather than none.
+    expect(catalogEntryToDetail(file.entries[0]!, file, 'tr')).toMatchObject({ description: 'türkçe', attribution: 'Only in English' });
   });
 
   it.each([

@@ -7,7 +7,8 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 import { activeEvent, seasonalShelfOf } from '../../src/library/catalog/catalog';
-import type { CatalogFile } from '../../src/library/catalog/types';
+import type { CatalogEntry, CatalogFile } from '../../src/library/catalog/types';
+import { DICTIONARIES } from '../../src/library/i18n/translate';
 import { SEASONAL_EVENTS } from '../../src/shared/seasonal';
 import { STICK_FIGHTERS } from '../../src/shared/fighters';
 import { DECOR_KINDS } from '../../src/stage/scenes/decorations';
@@ -159,5 +160,75 @@ describe('the head anchors', () => {
       expect(withHead.filter((sprite) => !(sprite in ACCESSORY_ANCHORS)), entry.slug).toEqual([]);
     }
     expect(existsSync(path.join(seed, 'pal-walk.svg')) && 'pal-walk.svg' in ACCESSORY_ANCHORS).toBe(true);
+  });
+});
+
+// What a reader of either language finds in every entry: its own name in its own texts, a
+// description of its own, a credit for its art, characters that can act out every state the
+// stage asks of them, decorations that answer, and a label for every state the detail sheet lists.
+const word = (text: string, name: string) => new RegExp(`(?<!\\p{L})${name.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}(?!\\p{L})`, 'u').test(text);
+const texts = {
+  en: (e: CatalogEntry): [string, string] => [e.name, e.description],
+  tr: (e: CatalogEntry): [string, string] => [e.nameTr, e.descriptionTr],
+} as const;
+const animatedSets = entries.filter((e) => Object.values(e.character?.states ?? {}).some((state) => state.animation.type === 'image'));
+// The states the stage asks of every character: rest, walk, being carried and dropped, a joy,
+// a greeting, and the four ends of a duel.
+const EVERY_CHARACTER_CAN = ['idle', 'walk', 'happy', 'dragged', 'fall', 'wave', 'jump', 'huh', 'giveup'];
+
+const unnamed = (e: CatalogEntry, key: 'description' | 'descriptionTr') =>
+  e[key].replaceAll(e.name, '').replaceAll(e.nameTr, '').toLocaleLowerCase('tr');
+
+type Check = (entry: CatalogEntry) => string[];
+const CHECKS: ReadonlyArray<readonly [string, Check]> = [
+  ['each description names the entry in its own language and never in the other', (e) => {
+    const faults: string[] = [];
+    for (const [language, other] of [['en', 'tr'], ['tr', 'en']] as const) {
+      const [name, description] = texts[language](e);
+      const [otherName] = texts[other](e);
+      if (!description.includes(name)) faults.push(`${language} description lacks "${name}"`);
+      if (!name.includes(otherName) && word(description, otherName)) faults.push(`${language} description says "${otherName}"`);
+    }
+    return faults;
+  }],
+  ['no description is another entry\'s with the name swapped', (e) => (['description', 'descriptionTr'] as const)
+    .filter((key) => entries.some((other) => other !== e && unnamed(other, key) === unnamed(e, key)))
+    .map((key) => `${key} shared`)],
+  ['its art is credited in both languages', (e) => [
+    ...(e.license && e.licenseTr ? [] : ['no license in both languages']),
+    ...(e.attribution && e.attributionTr ? [] : ['no attribution in both languages']),
+    ...(e.sourceUrl === undefined || /^https:\/\//.test(e.sourceUrl) ? [] : ['sourceUrl not https']),
+  ]],
+  ['an animated set acts out every state asked of a character, from its own folder', (e) => {
+    if (!animatedSets.includes(e)) return [];
+    const states = e.character!.states;
+    const folder = e.file.split('/')[0];
+    return [
+      ...EVERY_CHARACTER_CAN.filter((state) => !(state in states)).map((state) => `no ${state}`),
+      ...Object.entries(states)
+        .filter(([, state]) => state.animation.type !== 'image' || !state.animation.src?.startsWith(`${folder}/`) || !existsSync(path.join(seed, state.animation.src)))
+        .map(([name]) => `${name} not an image of ${folder}/`),
+    ];
+  }],
+  ['a decoration that speaks does so in both languages, with the same keys', (e) => {
+    const lines = e.character?.lines as Record<string, Record<string, string[]>> | undefined;
+    if (!(e.slug in DECOR_KINDS) || !lines) return [];
+    const keys = (language: string) => Object.keys(lines[language] ?? {}).sort();
+    const empty = ['en', 'tr'].flatMap((language) => Object.entries(lines[language] ?? {}).filter(([, said]) => said.length === 0).map(([key]) => `${language}.${key} empty`));
+    return [...(keys('en').length > 0 && keys('en').join() === keys('tr').join() ? [] : ['keys differ']), ...empty];
+  }],
+  ['every state has a label in both languages', (e) => Object.keys(e.character?.states ?? {}).flatMap((state) =>
+    (['en', 'tr'] as const).filter((language) => typeof (DICTIONARIES[language]['states'] as Record<string, unknown>)[state] !== 'string').map((language) => `${language} states.${state}`))],
+];
+
+describe('what a reader finds in each entry', () => {
+  it.each(CHECKS)('%s', (_, check) => {
+    const faults = entries.flatMap((entry) => check(entry).map((fault) => `${entry.slug}: ${fault}`));
+    expect(faults).toEqual([]);
+  });
+
+  it('gives 54 states of the animated sets their moving images, and leaves lines out of three decorations only', () => {
+    expect(animatedSets.flatMap((e) => Object.values(e.character!.states)).filter((state) => state.animation.type === 'image')).toHaveLength(54);
+    expect(entries.filter((e) => e.character && !e.character.lines).map((e) => e.slug).sort()).toEqual(['bonsai', 'tas-fener', 'torii']);
   });
 });

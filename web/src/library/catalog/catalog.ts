@@ -64,6 +64,9 @@ export const animationType = assetTypeForExtension;
 const localName = (entry: CatalogEntry, locale: Language) => (locale === 'tr' && entry.nameTr ? entry.nameTr : entry.name);
 const localDescription = (entry: CatalogEntry, locale: Language) =>
   locale === 'tr' && entry.descriptionTr ? entry.descriptionTr : entry.description;
+const localLicense = (entry: CatalogEntry, locale: Language) => (locale === 'tr' && entry.licenseTr ? entry.licenseTr : entry.license) ?? null;
+const localAttribution = (entry: CatalogEntry, locale: Language) =>
+  (locale === 'tr' && entry.attributionTr ? entry.attributionTr : entry.attribution) ?? null;
 
 export function catalogEntryToAsset(entry: CatalogEntry, file: CatalogFile, locale: Language): AssetSummary {
   const path = seedPath(entry.file);
@@ -129,9 +132,9 @@ export function catalogEntryToDetail(entry: CatalogEntry, file: CatalogFile, loc
     rejectionReason: null,
     updatedAt: BUILT_IN_DATE,
     publishedAt: BUILT_IN_DATE,
-    license: entry.license ?? null,
+    license: localLicense(entry, locale),
     sourceUrl: entry.sourceUrl ?? null,
-    attribution: entry.attribution ?? null,
+    attribution: localAttribution(entry, locale),
   };
 }
 

@@ -26,7 +26,9 @@ export interface CatalogEntry {
   featured?: boolean;
   starter?: boolean;
   attribution?: string;
+  attributionTr?: string;
   license?: string;
+  licenseTr?: string;
   sourceUrl?: string;
 }
 

@@ -162,7 +162,9 @@ export const TRANSLATION_KEYS: Readonly<Record<string, readonly string[]>> = {
   ],
   states: [
     "idle", "walk", "sleep", "happy", "angry", "clicked", "dragged", "wake", "random_action",
-    "fall", "sit", "fly", "float", "scared", "bounce", "open", "wave", "quack",
+    "fall", "sit", "fly", "float", "scared", "bounce", "open", "wave", "quack", "eat", "landed",
+    "jump", "dance", "cheer", "surprised", "huh", "annoyed", "giveup", "run", "shiver", "guard",
+    "strike", "block", "hit", "ko", "getup", "bump",
   ],
   pet: [
     "walks", "wanders", "follows", "bounces", "edgeSit", "sleeps", "clicks", "notices", "drag",

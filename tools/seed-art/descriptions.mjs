@@ -1,0 +1,180 @@
+// What the detail sheet says about each built-in entry, in English and Turkish: what it is and
+// what it does on the screen. Each text names the entry in its own language (the Turkish ones
+// with the Turkish name and its suffixes), and no two entries share a text.
+export const DESCRIPTIONS = {
+  // round characters
+  'pal': ['Pal is the friendly purple companion who started it all: it strolls along the bottom of your screen, waves at other characters and dances now and then.', 'Dost, her şeyin başladığı sevimli mor arkadaş: ekranının altında dolaşır, diğer karakterlere el sallar, arada bir de dans eder.'],
+  'sleepy-cat': ['Sleepy Cat would rather nap than do anything else; when it wakes up, it has a snack or sits down to watch you work.', 'Uykucu Kedi en çok uyumayı sever; uyanınca bir şeyler atıştırır ya da oturup seni izler.'],
+  'tiny-robot': ['Tiny Robot beeps along on short metal legs and breaks into a little dance when nobody is looking.', 'Minik Robot kısa metal bacaklarıyla ortalıkta gezinir, kimse bakmazken küçük bir dans tutturur.'],
+  'happy-dog': ['Happy Dog is always glad to see you: it trots about, sits when it is tired and never says no to a treat.', 'Mutlu Köpek seni gördüğüne hep sevinir: koşturur, yorulunca oturur, ikram edilen mamayı asla geri çevirmez.'],
+  'little-bunny': ['Little Bunny hops along the bottom of your screen with a pink bow and has a nibble when you double-click it.', 'Küçük Tavşan pembe fiyonkuyla ekranının altında zıplar; çift tıklayınca bir şeyler kemirir.'],
+  'lazy-fox': ['Lazy Fox sits down at every chance and goes for a stroll only now and then.', 'Tembel Tilki her fırsatta oturur, yalnızca arada bir dolaşmaya çıkar.'],
+  'rubber-duck': ['Rubber Duck waddles across your desktop and lets out a proud quack whenever you click it.', 'Lastik Ördek masaüstünde paytak paytak yürür, her tıklayışında gururla vaklar.'],
+  'grumpy-potato': ['Grumpy Potato is rarely in a good mood: click it and it gets angry, and even its wave looks reluctant.', 'Huysuz Patates’in keyfi pek yerinde değildir: tıklarsan kızar, el sallarken bile isteksizdir.'],
+  'wobbly-jelly': ['Wobbly Jelly can’t keep still: it wobbles as it walks and bounces up when you click it.', 'Titrek Jöle bir türlü yerinde duramaz: yürürken titrer, tıklayınca havaya zıplar.'],
+  'sock-bandit': ['Sock Bandit is the reason your socks go missing: it sneaks about in its mask, always ready to run.', 'Çorap Haydudu, kaybolan çoraplarının sorumlusu: maskesiyle sinsi sinsi dolaşır, kaçmaya hep hazırdır.'],
+  'cactus-buddy': ['Cactus Buddy is prickly outside and sweet inside; it needs no watering and dances when the mood takes it.', 'Kaktüs Kanka, dışı dikenli, içi tatlı bir dost; sulanmak istemez, keyfi gelince dans eder.'],
+  'footie': ['Footie never goes anywhere without its ball: it jogs along the screen and cheers as if it had just scored.', 'Futbolcu topunu hiç yanından ayırmaz: ekranda koşar, gol atmış gibi sevinir.'],
+  'tennis-ace': ['Tennis Ace in a white cap is ready for a rally at any moment and cheers every point it wins.', 'Beyaz şapkalı Tenis Ası her an bir ralliye hazırdır, kazandığı her sayıyı coşkuyla kutlar.'],
+  'fishing-frog': ['Fishing Frog likes nothing better than sitting quietly by the water, waiting for a bite.', 'Balıkçı Kurbağa için en güzeli, suyun kenarında sessizce oturup oltaya balık vurmasını beklemektir.'],
+  'pixel-blob': ['Pixel Blob looks as if it came out of an 8-bit game: a square little blob that bounces along in chunky pixels.', 'Piksel Bulut 8 bitlik bir oyundan çıkmış gibi: iri piksellerle zıplayarak ilerleyen küçük, köşeli bir bulut.'],
+  'shrug-blob': ['Shrug Blob has no idea either: click it and it shrugs, and when things get hard it simply gives up.', 'Omuz Silken de bilmiyor: tıklayınca omuz silker, işler zorlaşınca da pes ediverir.'],
+  'moon-owl': ['Moon Owl keeps watch with its wide eyes and floats softly from one spot to the next.', 'Ay Baykuşu iri gözleriyle nöbet tutar, bir yerden ötekine usulca süzülür.'],
+  'calm-turtle': ['Calm Turtle is in no hurry at all: it walks slowly, sits a lot and takes long naps.', 'Sakin Kaplumbağa’nın hiç acelesi yoktur: ağır ağır yürür, sık sık oturur, uzun uzun uyur.'],
+  'koi-fish': ['Koi is an orange-spotted fish that floats through the air as calmly as it would swim in a pond.', 'Koi Balığı, turuncu benekli bir balık; havada da bir gölette yüzer gibi sakin sakin süzülür.'],
+  // seasonal: new year
+  'snowy': ['Snowy is a snowman in a top hat and scarf who shivers happily in the cold and dances to keep warm.', 'Kardan Adam silindir şapkası ve atkısıyla soğukta keyifle titrer, ısınmak için dans eder.'],
+  'festive-elf': ['Festive Elf is busy getting ready for the new year: it dances, cheers and never sits still for long.', 'Neşeli Cüce yılbaşı hazırlığıyla meşgul: dans eder, coşar, uzun süre yerinde durmaz.'],
+  'ren-geyigi': ['Little Reindeer has a red nose, trots along the screen and is always ready to pull a sleigh.', 'Küçük Ren Geyiği kırmızı burnuyla ekranda tırıs gider, kızak çekmeye hep hazırdır.'],
+  'buz-penguen': ['Skating Penguin glides along in a blue scarf, dances on the ice and shivers a little between turns.', 'Patenci Penguen mavi atkısıyla kayıp gider; buzda dans eder, dönüşlerin arasında biraz titrer.'],
+  'noel-baba': ['Santa is taking a break from delivering presents: he sits down, cheers and dances to welcome the new year.', 'Noel Baba hediye dağıtmaya kısa bir ara verdi: oturup dinlenir, coşar, yeni yılı dans ederek karşılar.'],
+  'zencefilli-kurabiye': ['Gingerbread Pal is a cookie with icing and red buttons that dances about and runs off before anyone can take a bite.', 'Zencefilli Kurabiye şekerli süsleri ve kırmızı düğmeleriyle dans eder, biri ısırmadan kaçıp gider.'],
+  'kutup-ayisi': ['Polar Bear wears a warm scarf, sits down in the snow for a rest and shivers only a little.', 'Kutup Ayısı sıcacık atkısını takar, dinlenmek için kara oturur, soğuktan azıcık titrer.'],
+  'kar-tavsani': ['Snow Bunny in a blue beanie hops through the snow and shivers when the wind picks up.', 'Mavi bereli Kar Tavşanı karda zıplar, rüzgâr çıkınca titrer.'],
+  'yeti': ['Yeti has come down from the mountains for the winter: big, furry and friendly, though it gets angry when teased.', 'Yeti kış için dağlardan indi: kocaman, tüylü ve dost canlısı; ama kızdırılınca sinirlenir.'],
+  'sicak-kakao': ['Hot Cocoa is a steaming mug that sits by the window and warms up cold winter days.', 'Sıcak Kakao, dumanı tüten bir kupa; pencerenin kenarına oturur, soğuk kış günlerini ısıtır.'],
+  'parti-baykusu': ['Party Owl in a yellow bow tie is ready for new year’s eve: it dances and cheers until midnight.', 'Sarı papyonlu Parti Baykuşu yılbaşı gecesine hazır: gece yarısına kadar dans edip eğlenir.'],
+  'kar-tilkisi': ['Snow Fox is as white as fresh snow; it sits quietly and blends into the winter scenery.', 'Kar Tilkisi taze kar kadar beyazdır; sessizce oturur, kış manzarasına karışıp gider.'],
+  'kis-faresi': ['Winter Mouse in a red beanie shivers in the cold and keeps its strength up with a snack.', 'Kırmızı bereli Kış Faresi soğukta titrer, gücünü korumak için bir şeyler atıştırır.'],
+  'kizak-kopegi': ['Sled Dog loves the snow: in its green scarf it runs and runs without ever getting tired.', 'Kızak Köpeği karı çok sever: yeşil atkısıyla yorulmadan koşar da koşar.'],
+  'susleme-cini': ['Ornament Imp is a shiny red bauble that escaped from the tree and bounces and dances in its golden stripes.', 'Süsleme Cini, ağaçtan kaçmış parlak kırmızı bir süs; yaldızlı şeritleriyle zıplayıp dans eder.'],
+  // seasonal: halloween
+  'pumpkin-pal': ['Pumpkin Pal is ready for Halloween: it bounces, dances and jumps at every little noise.', 'Balkabağı Cadılar Bayramı’na hazır: zıplar, dans eder, en ufak seste irkilir.'],
+  'little-ghost': ['Little Ghost floats around trying to be scary, but it is the one that gets frightened most easily.', 'Küçük Hayalet korkutucu olmaya çalışarak süzülür, ama en kolay korkan da kendisidir.'],
+  'yarasa': ['Bat Buddy flutters about in the dark, happiest at night and easily startled.', 'Yarasa karanlıkta kanat çırparak süzülür; en çok geceyi sever, kolayca ürker.'],
+  'cadi-kedi': ['Witch Cat sits under its pointed hat and gets cross when anyone interrupts its spells.', 'Cadı Kedi sivri şapkasının altında oturur, büyüsü bölününce sinirlenir.'],
+  'mumya': ['Mummy shuffles along in its bandages, dances when nobody is watching and is scared of its own shadow.', 'Mumya sargıları içinde ayak sürüyerek yürür, kimse bakmazken dans eder, kendi gölgesinden korkar.'],
+  'iskelet': ['Bony is a cheerful skeleton that rattles its bones in a dance and cheers louder than anyone.', 'Kemikçik, neşeli bir iskelet: kemiklerini takırdatarak dans eder, herkesten yüksek sesle tezahürat yapar.'],
+  'misir-sekeri': ['Candy Corn is the striped sweet of Halloween, bouncing and dancing on your screen.', 'Mısır Şekeri, Cadılar Bayramı’nın çizgili şekerlemesi; ekranında zıplar, dans eder.'],
+  'frankenblob': ['Franken Blob is a stitched-together monster with a bolt on its head: it looks fierce, but it scares easily and loves to dance.', 'Franken Bulut, başında cıvatasıyla dikişli bir canavar: sert görünür ama kolay korkar ve dans etmeye bayılır.'],
+  // seasonal: republic day
+  'flag-bearer': ['Flag Bearer carries the flag proudly on Republic Day, waving and cheering with everyone.', 'Bayraktar, Cumhuriyet Bayramı’nda bayrağı gururla taşır, herkesle birlikte el sallayıp coşar.'],
+  // funny
+  'tost-kanka': ['Toast Buddy is a golden, crispy slice of toast that walks around and is surprised by everything.', 'Tost Kanka, altın sarısı, çıtır bir tost dilimi; ortalıkta dolaşır, her şeye şaşırır.'],
+  'dansci-muz': ['Dancing Banana can’t hear a beat without moving: click it and it dances, and it cheers when the song ends.', 'Dansçı Muz bir ritim duyunca duramaz: tıklayınca dans eder, şarkı bitince coşar.'],
+  'kahve-kanka': ['Coffee Buddy is a steaming mug that wakes everyone up, you included, and hurries off when there is work to do.', 'Kahve Kanka, dumanı tüten bir kupa: herkesi uyandırır, seni de; iş çıkınca koşa koşa gider.'],
+  'kizgin-yumurta': ['Angry Egg is always about to crack: click it and it gets angry, and it is annoyed even on good days.', 'Kızgın Yumurta her an çatlamak üzere: tıklayınca sinirlenir, iyi günlerinde bile huysuzdur.'],
+  'tursu': ['Pickle Pal is a spotty green pickle who wonders about the world and dances when it feels like it.', 'Turşu, benekli yeşil bir turşu; dünyayı merak eder, canı isteyince dans eder.'],
+  'simit-donut': ['Donut Dash is a ring with pink icing and sprinkles, always in a hurry and running wherever it goes.', 'Halka Tatlı, pembe kremalı, renkli şekerlerle kaplı bir halka; hep acelesi vardır, her yere koşarak gider.'],
+  'hamburger': ['Burger Bob is a tall stack of bun and fillings that strolls around and is always hungry for more.', 'Hamburger, ekmeği ve kat kat iç malzemesiyle kocaman bir burger; ortalıkta dolaşır, hep bir lokma daha ister.'],
+  'taco': ['Taco Tim is full of flavour and fun, dancing and cheering, lettuce and all.', 'Tako, lezzet ve neşe dolu: marulu ve her şeyiyle dans edip coşar.'],
+  'brokoli-patron': ['Broccoli Boss runs the vegetable drawer and gets annoyed when nobody eats their greens.', 'Brokoli Patron sebze çekmecesini yönetir; kimse yeşilliklerini yemeyince sinirlenir.'],
+  'peynir-dilimi': ['Cheese Wedge is a yellow slice full of holes that jumps about and is surprised by every mouse it meets.', 'Peynir Dilimi, delik deşik sarı bir dilim; zıplayıp durur, karşılaştığı her fareye şaşırır.'],
+  'tofu-kup': ['Tofu Cube is soft and calm: it bounces gently and gives up without a fuss when things get hard.', 'Tofu Küp yumuşak ve sakindir: hafifçe zıplar, işler zorlaşınca hiç sızlanmadan pes eder.'],
+  'gergin-sogan': ['Nervous Onion is startled by everything and close to tears half the time.', 'Gergin Soğan her şeyden ürker, çoğu zaman ağlamaklıdır.'],
+  'pizza-dilimi': ['Pizza Slice walks around with its melted cheese and tomato and never turns down a snack.', 'Pizza Dilimi erimiş peyniri ve domatesiyle ortalıkta dolaşır, atıştırmalığa asla hayır demez.'],
+  // sports
+  'pota-yildizi': ['Hoop Star never misses a shot: it dribbles along the screen, jumps high and cheers every basket.', 'Pota Yıldızı hiç ıska geçmez: ekranda top sürer, yükseğe zıplar, her sayıyı coşkuyla kutlar.'],
+  'kosucu-tavsan': ['Runner Rabbit wears a red headband and trains every day, running laps of your screen and cheering at the finish.', 'Koşucu Tavşan kırmızı saç bandıyla her gün antrenman yapar: ekranında tur atar, bitiş çizgisinde sevinir.'],
+  'yuzucu-fok': ['Swimming Seal in a sailor cap floats as if it were in the sea and cheers every length it swims.', 'Denizci şapkalı Yüzücü Fok denizdeymiş gibi süzülür, yüzdüğü her turu kutlar.'],
+  // animals
+  'tembel-hayvan': ['Sloth moves more slowly than anyone, sits down at every chance and could sleep all day.', 'Tembel Hayvan herkesten yavaş hareket eder, her fırsatta oturur, bütün gün uyuyabilir.'],
+  'panda': ['Panda is a round black-and-white bear that sits down for a bamboo snack whenever it can.', 'Panda, siyah beyaz, tombul bir ayı; fırsat buldukça oturup bambu atıştırır.'],
+  'kirpi': ['Hedgehog is small and prickly: it sits in a quiet corner and is easily frightened.', 'Kirpi küçük ve dikenlidir: sessiz bir köşede oturur, kolayca ürker.'],
+  'koala': ['Koala dozes most of the day and wakes up slowly, looking for eucalyptus leaves.', 'Koala günün çoğunu uyuklayarak geçirir, yavaşça uyanıp okaliptüs yaprağı arar.'],
+  'kizil-panda': ['Red Panda is a russet fluffball with a bushy tail that wanders about and waves at its friends.', 'Kızıl Panda, kızıl tüylü, kabarık kuyruklu bir tatlış; ortalıkta dolaşır, arkadaşlarına el sallar.'],
+  'domuzcuk': ['Piglet is a little pink pig that bounces for joy and is always first at the trough.', 'Domuzcuk, pembe, minik bir domuz; sevinçten zıplar, yemeğe hep ilk o koşar.'],
+  // cute
+  'minik-civciv': ['Tiny Chick has just hatched and pecks at crumbs along the bottom of your screen.', 'Minik Civciv yumurtadan yeni çıktı; ekranının altında kırıntı gagalar.'],
+  'bulut-ponpon': ['Cloud Puff is a soft white cloud that floats along and never lets the weather get it down.', 'Bulut Ponpon, yumuşacık beyaz bir bulut; süzülüp gider, havayı hiç dert etmez.'],
+  'mochi': ['Mochi is a round, squishy pink rice cake that bounces softly wherever it goes.', 'Moçi, pembe, yuvarlak, yumuşacık bir pirinç tatlısı; gittiği her yere hafifçe zıplayarak gider.'],
+  'bebek-dino': ['Baby Dino is small but fierce: it stomps along, roars when it is cross and is always hungry.', 'Bebek Dino küçük ama cesur: paldır küldür yürür, kızınca kükrer, karnı hep açtır.'],
+  // hobbies
+  'ressam-kopek': ['Painter Pup in a red beret sits down with a brush whenever inspiration strikes.', 'Kırmızı bereli Ressam Köpek ilham geldikçe eline fırçayı alıp oturur.'],
+  'bahcivan-cuce': ['Garden Gnome, with a pointed red hat and a white beard, tends the plants and then sits down for a rest.', 'Sivri kırmızı şapkalı, beyaz sakallı Bahçıvan Cüce bitkilerle ilgilenir, sonra oturup dinlenir.'],
+  'kitap-kurdu': ['Bookworm never goes anywhere without a book: it sits down to read and is surprised at every twist.', 'Kitap Kurdu kitapsız hiçbir yere gitmez: oturup okur, her sürprizde şaşırır.'],
+  'gitarci-keci': ['Guitar Goat plays a tune on its guitar, dances along and cheers for its audience.', 'Gitarcı Keçi gitarıyla bir şarkı çalar, eşlik edip dans eder, dinleyicileri için coşar.'],
+  'kampci-ayi': ['Camper Bear in a green beanie carries a lantern and sits down to rest after a long walk.', 'Yeşil bereli Kampçı Ayı elinde feneriyle uzun bir yürüyüşten sonra oturup dinlenir.'],
+  // decorations
+  'yilbasi-agaci-buyuk': ['Big New Year Tree is hung with lights and ornaments; it stands on your desktop or on a window, and characters passing by stop to admire it.', 'Büyük Yılbaşı Ağacı ışıklar ve süslerle donatılmış; masaüstünde ya da bir pencerenin üstünde durur, yanından geçen karakterler durup ona hayran hayran bakar.'],
+  'kardan-adam-buyuk': ['Big Snowman stands still in the cold with his carrot nose, and the characters who pass by stop to say hello.', 'Büyük Kardan Adam havuç burnuyla soğukta kıpırdamadan durur; yanından geçen karakterler ona selam verir.'],
+  'kis-feneri': ['Winter Lantern glows warmly on a window or on your desktop, and characters walking by stop to warm their hands.', 'Kış Feneri bir pencerenin ya da masaüstünün üstünde sıcacık parlar; yanından geçen karakterler durup ellerini ısıtır.'],
+  'hediye-kutulari': ['Pile of Presents is waiting to be opened, and every character who walks past wonders what is inside.', 'Hediye Kutuları açılmayı bekliyor; yanından geçen her karakter içinde ne olduğunu merak eder.'],
+  'kiraz-agaci': ['Cherry Tree is in full spring blossom, a shady spot where passing characters stop for a rest.', 'Kiraz Ağacı baharla birlikte çiçek açtı; yanından geçen karakterler gölgesinde durup dinlenir.'],
+  'bonsai': ['Bonsai is a tiny tree in a pot that asks for patience; passing characters stop to see whether it needs water.', 'Bonsai, saksıda sabır isteyen minicik bir ağaç; yanından geçen karakterler sulanması gerekip gerekmediğine bakar.'],
+  'torii': ['Torii Gate is a red gateway from a Japanese garden, and characters greet it as they walk through.', 'Torii Kapısı, bir Japon bahçesinden gelen kırmızı bir geçit; karakterler içinden geçerken selam verir.'],
+  'tas-fener': ['Stone Lantern is a garden lantern carved from stone; in the evening, characters passing by stop to enjoy its calm light.', 'Taş Fener, taştan oyulmuş bir bahçe feneri; akşamları yanından geçen karakterler durup huzurlu ışığının tadını çıkarır.'],
+  'koinobori': ['Carp Streamers are colourful fish-shaped windsocks from Japan, and passing characters cheer to see them flying.', 'Sazan Flamaları, Japonya’dan gelen rengârenk, balık biçimli rüzgârlıklar; yanından geçen karakterler onları görünce sevinir.'],
+  // stick fighters
+  'ninja-cit': ['Snap the Ninja is a quick stick fighter who strolls about quietly and squares up for a friendly spar when another fighter comes near.', 'Ninja Çıt, hızlı bir çöp adam dövüşçüsü: sessizce dolaşır, yakına başka bir dövüşçü gelince dostça bir maça girişir.'],
+  'sir-cubuk': ['Sir Stick is the knight of the stick fighters: he keeps his guard up and never turns down a fair bout with another fighter.', 'Sir Çubuk, çöp adam dövüşçülerinin şövalyesi: gardını hiç indirmez, başka bir dövüşçünün maç teklifini asla geri çevirmez.'],
+  'buyucu-cirpi': ['Twig the Wizard swings its staff in a fight, spars with any fighter that comes near and cheers its own tricks.', 'Büyücü Çırpı dövüşte asasını savurur, yakına gelen her dövüşçüyle kapışır, kendi numaralarına kendisi sevinir.'],
+  'boksor-kibrit': ['Match the Boxer puts up its gloves whenever another fighter comes near and gets back on its feet after every knockdown.', 'Boksör Kibrit yakına başka bir dövüşçü gelince eldivenlerini kaldırır, her nakavttan sonra yeniden ayağa kalkar.'],
+  'okcu-kurdan': ['Toothpick the Archer keeps its distance when it spars with another fighter and celebrates every clean hit.', 'Okçu Kürdan başka bir dövüşçüyle kapışırken mesafesini korur, her temiz vuruşu kutlar.'],
+  'kovboy-cali': ['Bramble the Cowboy ambles about in its hat until another fighter comes to town, then squares up for a friendly duel.', 'Kovboy Çalı şapkasıyla ağır ağır dolaşır; kasabaya başka bir dövüşçü gelince dostça bir düelloya hazırlanır.'],
+  // cars
+  'red-racer': ['Red Racer zooms along the bottom of your screen and pulls into the pits for a rest now and then.', 'Kırmızı Yarışçı ekranının altında hızla yol alır, arada bir dinlenmek için pite girer.'],
+  'mavi-otobus': ['Blue Bus runs its route along the bottom of the screen and waits at a stop when it needs a break.', 'Mavi Otobüs ekranının altında hattını dolaşır, mola vermek istediğinde durakta bekler.'],
+  'taksi': ['Taxi cruises the bottom of your screen looking for passengers and parks at the rank for a nap.', 'Taksi yolcu aramak için ekranının altında tur atar, kestirmek için durağa park eder.'],
+  'canavar-kamyon': ['Monster Truck rolls along on huge wheels, and after a good run it parks for a rest.', 'Canavar Kamyon kocaman tekerlekleriyle ilerler, iyi bir turdan sonra park edip dinlenir.'],
+  'eski-minibus': ['Vintage Van takes the scenic route along your screen and stops for a nap as if on a long road trip.', 'Eski Minibüs ekranında manzaralı yoldan gider, uzun bir yolculuktaymış gibi mola verip kestirir.'],
+  'minik-traktor': ['Tiny Tractor chugs along the bottom of your screen as if ploughing a field, then rests in the barn.', 'Minik Traktör tarla sürer gibi ekranının altında tıkır tıkır ilerler, sonra ahırda dinlenir.'],
+  // animated sets
+  'lulu': ['Lulu is a fluffy lamb in smooth animation: it bobs as it walks, hops for joy and naps in a soft heap.', 'Lulu, akıcı animasyonlu, pofuduk bir kuzu: yürürken sallanır, sevinçten zıplar, yumak gibi kıvrılıp uyur.'],
+  'atlas': ['Atlas is the strong one of the studio set, a smoothly animated square fellow who cheers every time he lifts his weights.', 'Atlas, stüdyo setinin güçlüsü, akıcı animasyonlu köşeli bir arkadaş; ağırlıklarını her kaldırışında coşar.'],
+  'nova': ['Nova is the bright yellow star of the studio set, bobbing along and dancing with a wiggle.', 'Nova, stüdyo setinin parlak sarı yıldızı; sallanarak yürür, kıvrıla kıvrıla dans eder.'],
+  'pip': ['Pip is the little blue bird of the studio set, bobbing on the spot and hopping about when happy.', 'Pip, stüdyo setinin küçük mavi kuşu; olduğu yerde sallanır, sevinince zıplar.'],
+  // overlays and effects
+  'campfire': ['Campfire is a small log fire to set beside your characters for a cosy evening.', 'Kamp Ateşi, karakterlerinin yanına koyabileceğin küçük bir odun ateşi; akşamlar daha sıcak geçsin.'],
+  'tea-cup': ['Cup of Tea is a steaming cup for a calm break at your desk.', 'Bir Fincan Çay, masa başında sakin bir mola için dumanı tüten bir fincan.'],
+  'potted-fern': ['Potted Fern brings a little green to your desktop and never needs watering.', 'Saksıda Eğrelti masaüstüne biraz yeşillik getirir, hiç sulanmak istemez.'],
+  'rain-cloud': ['Rain Cloud is a grey cloud shedding raindrops, to hang over your desktop on a rainy day.', 'Yağmur Bulutu, yağmurlu günlerde masaüstünün üstüne asabileceğin, damlalar döken gri bir bulut.'],
+  'sparkles': ['Sparkles are a cluster of shining stars that add a little magic anywhere on your screen.', 'Pırıltı, ekranının istediğin yerine biraz sihir katan bir avuç parlak yıldız.'],
+  'confetti': ['Confetti is a shower of colourful paper scraps that turns any day into a celebration.', 'Konfeti, her günü kutlamaya çeviren rengârenk kâğıt parçaları.'],
+  'star-bunting': ['Bunting is a string of red flags with stars to decorate your screen for Republic Day.', 'Bayrak Süsü, Cumhuriyet Bayramı için ekranını süsleyen, yıldızlı kırmızı bayraklardan bir dizi.'],
+  'red-balloon': ['Red Balloon is a shiny balloon to float over your desktop on a day of celebration.', 'Kırmızı Balon, bayram günlerinde masaüstünün üstünde duran parlak bir balon.'],
+  'black-ribbon': ['Black Ribbon is a quiet sign of remembrance for the tenth of November.', 'Siyah Kurdele, 10 Kasım için sessiz bir anma simgesi.'],
+  'red-carnation': ['Red Carnation is a single flower laid in remembrance on the tenth of November.', 'Kırmızı Karanfil, 10 Kasım’da anmak için bırakılan tek bir çiçek.'],
+  'jack-lantern': ['Carved Pumpkin is a grinning pumpkin lantern for your desktop at Halloween.', 'Oyma Balkabağı, Cadılar Bayramı’nda masaüstüne koyabileceğin, sırıtan bir balkabağı feneri.'],
+  'spider-web': ['Spider Web is a spooky web to hang in a corner of your screen for Halloween.', 'Örümcek Ağı, Cadılar Bayramı’nda ekranının bir köşesine asabileceğin ürkütücü bir ağ.'],
+  'candy-bucket': ['Candy Bucket is a bucket full of sweets for a night of trick-or-treating.', 'Şeker Kovası, kapı kapı şeker toplanan gece için tatlılarla dolu bir kova.'],
+  'bat-bunting': ['Bat Bunting is a string of little bats to hang along the top of a window at Halloween.', 'Yarasa Süsü, Cadılar Bayramı’nda bir pencerenin üstüne asabileceğin, küçük yarasalardan bir dizi.'],
+  'snow-globe': ['Snow Globe is a glass globe with a winter scene inside for your desktop.', 'Kar Küresi, içinde bir kış manzarası saklayan cam bir küre.'],
+  'gift-box': ['Gift Box is a wrapped present with a bow, waiting for the new year.', 'Hediye Kutusu, yeni yılı bekleyen, fiyonklu, paketlenmiş bir hediye.'],
+  'string-lights': ['String Lights are a row of coloured bulbs to brighten the top of your screen for the new year.', 'Işık Zinciri, yeni yılda ekranının üstünü aydınlatan bir dizi renkli ampul.'],
+  'wreath': ['Wreath is a ring of evergreen with a red bow to hang on your screen in winter.', 'Çelenk, kışın ekranına asabileceğin, kırmızı kurdeleli, yemyeşil bir halka.'],
+  'candy-cane': ['Candy Cane is a red-and-white striped sweet for the winter holidays.', 'Baston Şeker, kış tatili için kırmızı beyaz çizgili bir şekerleme.'],
+  'ornament-ball': ['Tree Ornament is a shiny bauble that looks as good off the tree as on it.', 'Ağaç Süsü, ağaçta olduğu kadar ağaçtan uzakta da güzel duran parlak bir top.'],
+  'snowfall': ['Snowfall is a flurry of snowflakes to lay over your desktop on a winter day.', 'Kar Yağışı, kış günlerinde masaüstünün üstüne serpilen kar taneleri.'],
+  'fireworks': ['Fireworks are bursts of colour in the night sky to welcome the new year.', 'Havai Fişek, yeni yılı karşılamak için gece gökyüzünde patlayan renkler.'],
+  'rainbow': ['Rainbow is a bright arc of colour to cheer up your desktop.', 'Gökkuşağı, masaüstünü neşelendiren rengârenk bir kemer.'],
+  'star-pillow': ['Star Pillow is a soft star-shaped cushion for your characters to dream on.', 'Yıldız Yastık, karakterlerinin üstünde rüya görebileceği yumuşacık, yıldız biçimli bir yastık.'],
+  'ufo': ['UFO is a flying saucer that seems to have landed on your screen by mistake.', 'UFO, ekranına yanlışlıkla inmiş gibi duran bir uçan daire.'],
+  'firefly-jar': ['Firefly Jar is a glass jar of glowing fireflies for a calm night at your desk.', 'Ateş Böceği Kavanozu, masa başında sakin bir gece için parıldayan ateş böcekleriyle dolu bir cam kavanoz.'],
+  'pixel-heart': ['Pixel Heart is a chunky red heart straight out of an old video game.', 'Piksel Kalp, eski bir video oyunundan çıkmış gibi duran, iri pikselli kırmızı bir kalp.'],
+  'shrug-sign': ['Blank Sign is an empty signboard for the moments when words fail you.', 'Boş Tabela, söyleyecek söz bulamadığın anlar için bomboş bir levha.'],
+  'dragon-egg': ['Dragon Egg is a scaly egg that looks ready to hatch any day now.', 'Ejderha Yumurtası, her an çatlayacakmış gibi duran pullu bir yumurta.'],
+  'cassette': ['Cassette is an old mix tape for fans of eighties music.', 'Kaset, seksenlerin müziğini sevenler için eski bir karışık kaset.'],
+  'haunted-mirror': ['Haunted Mirror is an old mirror in which something ghostly looks back at you.', 'Perili Ayna, içinden hayaletimsi bir şeyin sana baktığı eski bir ayna.'],
+  'game-controller': ['Game Controller is a gamepad for your desktop, ready for the next round.', 'Oyun Kolu, masaüstünde bir sonraki tura hazır bekleyen bir oyun kumandası.'],
+  'sakura-branch': ['Sakura Branch is a branch of pink cherry blossom that brings spring to your screen.', 'Sakura Dalı, ekranına baharı getiren, pembe kiraz çiçekli bir dal.'],
+  // national days
+  'cumhuriyet-flag': ['Waving Flag is the Turkish flag rippling in the wind, for Republic Day and the other national days.', 'Dalgalanan Bayrak, Cumhuriyet Bayramı ve öteki milli bayramlar için rüzgârda salınan Türk bayrağı.'],
+  'ucurtma-senligi': ['Kite Festival shows colourful kites swaying in the sky for the children’s festival on the 23rd of April.', 'Uçurtma Şenliği, 23 Nisan Ulusal Egemenlik ve Çocuk Bayramı için gökyüzünde salınan rengârenk uçurtmalar.'],
+  'genclik-mesalesi': ['Youth Torch is a flickering torch for Youth and Sports Day on the 19th of May.', 'Gençlik Meşalesi, 19 Mayıs Gençlik ve Spor Bayramı için alevi titreyen bir meşale.'],
+  'zafer-defnesi': ['Victory Laurel is a laurel wreath with stirring leaves for Victory Day on the 30th of August.', 'Zafer Defnesi, 30 Ağustos Zafer Bayramı için yaprakları kıpırdayan bir defne çelengi.'],
+  'anma-mumu': ['Remembrance Candle is a candle with a flickering flame, lit in remembrance on the tenth of November.', 'Anma Mumu, 10 Kasım’da anmak için yakılan, alevi titreyen bir mum.'],
+  // motion studies
+  'galloping-horse': ['Galloping Horse is a looping study of a horse at full gallop, drawn in the style of the first photographic motion sequences.', 'Dört Nala At, ilk fotoğraflı hareket dizilerinin tarzında çizilmiş, dört nala koşan bir atın döngüde oynayan çalışması.'],
+  'runner-stride': ['Runner is a figure running stride after stride in a sepia motion study.', 'Koşucu, sepya tonlu bir hareket çalışmasında adım adım koşan bir figür.'],
+  'walking-figure': ['Walking Figure is a calm walk, step by step, in the manner of the early motion studies.', 'Yürüyen Adam, ilk hareket çalışmalarının tarzında, adım adım, sakin bir yürüyüş.'],
+  'bird-in-flight': ['Bird in Flight catches the beat of a bird’s wings frame by frame.', 'Uçan Kuş bir kuşun kanat çırpışını kare kare yakalar.'],
+  'bouncing-ball': ['Bouncing Ball shows a ball falling and bouncing back up, the classic study of weight and timing.', 'Zıplayan Top, düşüp yeniden sekerek ağırlığı ve zamanlamayı gösteren klasik bir çalışma.'],
+  'leaping-cat': ['Leaping Cat shows a cat gathering itself and leaping, frame after frame.', 'Sıçrayan Kedi kare kare toparlanıp sıçrayan bir kediyi gösterir.'],
+  'swinging-pendulum': ['Pendulum swings back and forth in an endless loop.', 'Sarkaç sonsuz bir döngüde bir ileri bir geri sallanır.'],
+  'rowing-stroke': ['Rower shows the full stroke of a rower pulling on the oars, over and over.', 'Kürekçi küreklere asılan bir kürekçinin tam çekişini tekrar tekrar gösterir.'],
+};
+
+// Who drew the art, for the detail sheet's credits. All of it is this program's own, drawn by
+// tools/seed-art, so it comes under the program's own licence and has no outside source.
+const LICENSE = ['All rights reserved (Tumbleby)', 'Tüm hakları saklıdır (Tumbleby)'];
+const DRAWN = ['Drawn by the Tumbleby team', 'Tumbleby ekibi çizdi'];
+const AFTER_MOTION_STUDIES = ['Drawn by the Tumbleby team after the early photographic motion studies', 'Tumbleby ekibi, ilk fotoğraflı hareket çalışmalarından esinlenerek çizdi'];
+
+/** The description and credit keys of an entry, in catalogue order. */
+export function textsOf(slug, family) {
+  const texts = DESCRIPTIONS[slug];
+  if (!texts) throw new Error(`no description for ${slug}`);
+  const [attribution, attributionTr] = family === 'motion' ? AFTER_MOTION_STUDIES : DRAWN;
+  return { description: texts[0], descriptionTr: texts[1], license: LICENSE[0], licenseTr: LICENSE[1], attribution, attributionTr };
+}
