@@ -144,7 +144,7 @@ int run(std::span<const char* const> raw_args) {
     facilities.transport = &recording;
     auto http = net::HttpClient::create(test_hooks::client_options());
 #else
-    auto http = net::HttpClient::create();
+    auto http = net::HttpClient::create({.proxy = net::proxy_from_environment()});
 #endif
     auto app = std::make_unique<App>(facilities, runtime);
     if (!http) {
