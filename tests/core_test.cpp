@@ -131,6 +131,34 @@ TEST(Hub, SyncAllSetsTheFlagsAndRequestsTheOverlaysSaveOnlyWhenAsked) {
     EXPECT_FALSE(core.hidden.load());
 }
 
+TEST(Hub, AStagePageGetsWhereEachCharacterStandsWithoutTheDefinitions) {
+    Fixture f;
+    {
+        auto state = core_state(f.app).lock_state();
+        for (const char* id : {"a", "b"}) {
+            OverlayInstance overlay;
+            overlay.id = id;
+            overlay.display_id = "display-1";
+            overlay.always_on_top = id == std::string("b");
+            overlay.source.slug = "cat";
+            overlay.source.character = Value{{"states", {{"idle", {{"src", "seed/cat/idle.svg"}}}}}};
+            state->overlays.overlays.push_back(overlay);
+        }
+    }
+    const Value stage = Value::parse(state_for_caller(f.app, "stage-0-normal"));
+    ASSERT_EQ(stage["overlays"].size(), 2u);
+    for (const auto& overlay : stage["overlays"]) {
+        EXPECT_EQ(overlay["displayId"], "display-1");
+        EXPECT_EQ(overlay["source"]["slug"], "cat");
+        EXPECT_EQ(overlay["source"]["character"], nullptr);
+    }
+    EXPECT_EQ(stage["overlays"][1]["alwaysOnTop"], true);
+    const Value library = Value::parse(state_for_caller(f.app, "library"));
+    EXPECT_EQ(library["overlays"][0]["source"]["character"]["states"]["idle"]["src"], "seed/cat/idle.svg");
+    // Leaving them out of an answer leaves them in the state.
+    EXPECT_FALSE(core_state(f.app).lock_state()->overlays.overlays[1].source.character.is_null());
+}
+
 TEST(Hub, TheStateGoesToAnExistingLibraryWindowWithoutItsToken) {
     Fixture f;
     core_state(f.app).lock_state()->account.token = "secret";

@@ -31,12 +31,21 @@ std::optional<std::string> first_reason(const AutoHideState& state) {
 
 }  // namespace
 
-StateSnapshot build_state_snapshot(const CoreState& state, const std::string& app_version, const std::string& today) {
+StateSnapshot build_state_snapshot(const CoreState& state, const std::string& app_version, const std::string& today,
+                                   CharacterDefinitions definitions) {
     StateSnapshot snapshot;
     snapshot.mode = state.overlays.mode;
     snapshot.hidden = state.manual_hidden;
     snapshot.all_paused = state.overlays.all_paused;
-    snapshot.overlays = state.overlays.overlays;
+    if (definitions == CharacterDefinitions::included) {
+        snapshot.overlays = state.overlays.overlays;
+    } else {
+        snapshot.overlays.reserve(state.overlays.overlays.size());
+        for (const auto& overlay : state.overlays.overlays) {
+            snapshot.overlays.push_back(overlay);
+            snapshot.overlays.back().source.character = nullptr;
+        }
+    }
     snapshot.settings = state.settings;
     for (const auto& display : state.displays) {
         snapshot.displays.push_back({display.id, display.name, display.primary,
