@@ -187,6 +187,12 @@ TEST_F(StageHostTest, AStageWhosePageLostItsProcessIsLoadedAgainThreeTimesAMinut
     EXPECT_TRUE(host->runtime_copy().at(label).hit_rects.empty());
     host->cursor_pass();
     EXPECT_EQ(windows().window(label)->input, platform::InputShape::nowhere());
+    testing::internal::CaptureStderr();
+    host->stage_ready(label);
+    host->stage_ready(label);  // a later start of the same page is an ordinary one
+    const std::string back = testing::internal::GetCapturedStderr();
+    EXPECT_NE(back.find("stage stage-0-normal: its page is back"), std::string::npos) << back;
+    EXPECT_EQ(back.find("is back", back.find("is back") + 1), std::string::npos) << back;
 
     // Ends spread over more than a minute keep being mended.
     clock.advance(seconds(25));

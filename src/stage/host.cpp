@@ -268,7 +268,15 @@ std::set<std::uint64_t> StageHost::own_window_ids() {
 
 // ---- the stage pages' reports
 
-void StageHost::stage_ready(std::string_view label) { forget_page(std::string(label), false); }
+void StageHost::stage_ready(std::string_view label) {
+    forget_page(std::string(label), false);
+    bool back = false;
+    {
+        std::lock_guard lock(tables);
+        back = recovery.page_back(std::string(label));
+    }
+    if (back) log("stage {}: its page is back", label);
+}
 
 void StageHost::forget_page(const std::string& label, bool regions) {
     // A page that (re)loaded asks for the running celebration again before it may receive it.

@@ -12,12 +12,14 @@ bool PageRecovery::allow_reload(const std::string& label, MonoTime now) {
         return false;
     }
     recent.push_back(now);
+    reloading.insert(label);
     return true;
 }
 
 void PageRecovery::forget(const std::string& label) {
     reloads.erase(label);
     given_up.erase(label);
+    reloading.erase(label);
 }
 
 }  // namespace tumbleby::stage

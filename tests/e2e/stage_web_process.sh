@@ -66,15 +66,17 @@ web_processes() {
   done
   return 0
 }
-# new_web_processes SECONDS OLD...: waits for a web process not among OLD; prints them all.
+# new_web_processes SECONDS OLD...: waits for web processes not among OLD (a killed one may
+# linger a moment until it is reaped); prints those.
 new_web_processes() {
-  local deadline=$((SECONDS + $1)) pids pid
+  local deadline=$((SECONDS + $1)) fresh pid
   shift
   while :; do
-    pids=$(web_processes)
-    for pid in $pids; do
-      [[ " $* " == *" $pid "* ]] || { echo "$pids"; return 0; }
+    fresh=""
+    for pid in $(web_processes); do
+      [[ " $* " == *" $pid "* ]] || fresh="$fresh $pid"
     done
+    [ -n "$fresh" ] && { echo $fresh; return 0; }
     [ "$SECONDS" -lt "$deadline" ] || return 1
   done
 }
@@ -96,6 +98,9 @@ kill -KILL $pids
 e2e_wait_line "$log" 'stage stage-0-top: its web process ended, loading the page again' 10 \
   || { echo "FAIL: the end of the stage's web process was not mended"; tail -n 20 "$log"; exit 1; }
 new_web_processes 5 $pids >/dev/null || { echo "FAIL: no new web process"; exit 1; }
+killed="$pids"
+e2e_wait_line "$log" 'stage stage-0-top: its page is back' $((killed_at + 5 - SECONDS)) \
+  || { echo "FAIL: the new page did not start within 5 s of the kill"; exit 1; }
 drawn_within $((killed_at + 5 - SECONDS)) "$E2E_DIR/after.png" \
   || { echo "FAIL: the characters were not drawn again within 5 s of the kill"; exit 1; }
 cp "$E2E_DIR/after.png" "${E2E_SHOT_DIR:-/dev/null}/web-process-after.png" 2>/dev/null || true
@@ -105,7 +110,8 @@ echo "killed $pids: drawn again where they were after $((SECONDS - killed_at)) s
 
 # Two more ends are mended; the fourth within the minute is not.
 for round in 2 3 4; do
-  pids=$(new_web_processes 10 0) || { echo "FAIL: no web process to kill in round $round"; exit 1; }
+  pids=$(new_web_processes 10 $killed) || { echo "FAIL: no web process to kill in round $round"; exit 1; }
+  killed="$killed $pids"
   kill -KILL $pids
   if [ "$round" -lt 4 ]; then
     deadline=$((SECONDS + 10))
