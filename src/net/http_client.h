@@ -60,7 +60,7 @@ struct ClientOptions {
     std::chrono::milliseconds idle_connection_limit{90000};
     std::optional<TestAccess> test_access;
     // None unless set; with test access only a proxy on 127.0.0.1 or ::1 is reached.
-    ProxySettings proxy;
+    ProxySettings proxy{};
 };
 
 class Call;

@@ -18,6 +18,7 @@ printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-0
 
 e2e_spawn app "$program"
 app_pid=$E2E_LAST_PID
+launched=$SECONDS
 log="$E2E_DIR/app.err"
 
 # xembed_icons: the program's windows that an XEmbed tray embedded (mapped plugs).
@@ -53,7 +54,7 @@ until_within 10 no_xembed_icon || { echo "FAIL: the XEmbed icon stayed: $(xembed
 title=$(gdbus call --session --dest "$service" --object-path "$path" \
   --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Title)
 [[ $title == *"Tumbleby"* ]] || { echo "FAIL: the item's title is $title"; exit 1; }
-echo "watcher $((SECONDS - started)) s after the icon: item $service $path, XEmbed icon gone"
+echo "watcher started $((started - launched)) s after the program; the item moved within $((SECONDS - started)) s: $service $path, XEmbed icon gone"
 
 # The watcher goes (a panel restart): back to the XEmbed tray.
 kill "$watcher_pid"
