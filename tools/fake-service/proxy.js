@@ -1,10 +1,10 @@
 #!/usr/bin/env node
 // A CONNECT proxy for tests only, on 127.0.0.1, ephemeral port. Every tunnel goes to
-// 127.0.0.1 on the port asked for, whatever the name: it stands for a proxy that connects to
-// whatever the name resolves to on its side, and never reaches beyond the machine. Each
-// CONNECT target ("host:port") is appended to the log file before the tunnel opens; anything
-// but CONNECT is answered 405.
-//   node proxy.js --log FILE     (first line on stdout: "fake-proxy listening PORT")
+// 127.0.0.1 on the port asked for (or on --to PORT), whatever the name: it stands for a proxy
+// that connects to whatever the name resolves to on its side, and never reaches beyond the
+// machine. Each CONNECT target ("host:port") is appended to the log file before the tunnel
+// opens; anything but CONNECT is answered 405.
+//   node proxy.js --log FILE [--to PORT]    (first line on stdout: "fake-proxy listening PORT")
 'use strict';
 
 const fs = require('node:fs');
@@ -17,6 +17,8 @@ if (logIndex < 0 || !process.argv[logIndex + 1]) {
   process.exit(2);
 }
 const logFile = process.argv[logIndex + 1];
+const toIndex = process.argv.indexOf('--to');
+const fixedPort = toIndex < 0 ? 0 : Number(process.argv[toIndex + 1]);
 
 const server = http.createServer((req, res) => {
   res.writeHead(405, { 'content-type': 'text/plain' });
@@ -32,7 +34,7 @@ server.on('connect', (req, client, head) => {
     return;
   }
   fs.appendFileSync(logFile, target + '\n');
-  const upstream = net.connect(port, '127.0.0.1', () => {
+  const upstream = net.connect(fixedPort || port, '127.0.0.1', () => {
     client.write('HTTP/1.1 200 Connection Established\r\n\r\n');
     if (head && head.length) upstream.write(head);
     upstream.pipe(client);
