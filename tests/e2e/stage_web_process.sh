@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The real program: when the stage's web process is killed by its process id, the stage page
-# loads again and, within 5 s, the characters are drawn again where they were. Killed a fourth
-# time within a minute, the program stops loading it, says so in its log, and the tray's
-# tooltip (the StatusNotifier item's title, over the host the test plays) says the characters
-# could not be shown.
+# loads again and, within 5 s, the characters are drawn again where they were: the new page
+# takes the pointer over the character's box again (the program drops the old page's regions
+# when its process ends; the screen itself keeps the dead page's last frame until the new page
+# draws, so the pixels alone would not tell) and the screen shows both characters there. Killed
+# a fourth time within a minute, the program stops loading it, says so in its log, and the
+# tray's tooltip (the StatusNotifier item's title, over the host the test plays) says the
+# characters could not be shown.
 #   stage_web_process.sh PROGRAM WATCHER CATALOG
 set -euo pipefail
 program=$1
@@ -87,6 +90,9 @@ tray_title() {
 }
 
 drawn_within 30 "$E2E_DIR/before.png" || { echo "FAIL: the characters were never drawn"; exit 1; }
+stage=$(stage_xids | head -n1)
+xdotool mousemove $((250 + wx)) $((250 + wy))
+stage_wait_pointer_on "$stage" yes 20 || { echo "FAIL: the stage does not take the pointer over the robot"; exit 1; }
 cp "$E2E_DIR/before.png" "${E2E_SHOT_DIR:-/dev/null}/web-process-before.png" 2>/dev/null || true
 echo "drawn at start; tray title '$(tray_title)'"
 positions=$(python3 -c 'import json,sys; print([(o["x"], o["y"]) for o in json.load(open(sys.argv[1]))["overlays"]])' "$data/overlays.json")
@@ -101,12 +107,15 @@ new_web_processes 5 $pids >/dev/null || { echo "FAIL: no new web process"; exit 
 killed="$pids"
 e2e_wait_line "$log" 'stage stage-0-top: its page is back' $((killed_at + 5 - SECONDS)) \
   || { echo "FAIL: the new page did not start within 5 s of the kill"; exit 1; }
+stage_wait_pointer_on "$stage" yes $((killed_at + 5 - SECONDS)) \
+  || { echo "FAIL: the new page has no character under the pointer within 5 s of the kill"; exit 1; }
+back_after=$((SECONDS - killed_at))
 drawn_within $((killed_at + 5 - SECONDS)) "$E2E_DIR/after.png" \
   || { echo "FAIL: the characters were not drawn again within 5 s of the kill"; exit 1; }
 cp "$E2E_DIR/after.png" "${E2E_SHOT_DIR:-/dev/null}/web-process-after.png" 2>/dev/null || true
 [ "$(python3 -c 'import json,sys; print([(o["x"], o["y"]) for o in json.load(open(sys.argv[1]))["overlays"]])' "$data/overlays.json")" = "$positions" ] \
   || { echo "FAIL: the characters moved: $positions before"; exit 1; }
-echo "killed $pids: drawn again where they were after $((SECONDS - killed_at)) s"
+echo "killed $pids: the new page had the character under the pointer again after $back_after s, drawn where they were"
 
 # Two more ends are mended; the fourth within the minute is not.
 for round in 2 3 4; do
