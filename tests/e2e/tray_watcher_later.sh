@@ -38,9 +38,8 @@ until_within() {
 has_xembed_icon() { [ -n "$(xembed_icons)" ]; }
 no_xembed_icon() { [ -z "$(xembed_icons)" ]; }
 
-e2e_wait_line "$log" 'tray: no StatusNotifier watcher on the bus: an XEmbed icon until one appears' 30 \
-  || { echo "FAIL: the program did not say it made an XEmbed icon"; cat "$log"; exit 1; }
-until_within 20 has_xembed_icon || { echo "FAIL: no XEmbed icon"; exit 1; }
+# The program's own sign that it settled for the XEmbed tray: its icon there.
+until_within 30 has_xembed_icon || { echo "FAIL: no XEmbed icon"; cat "$log"; exit 1; }
 started=$SECONDS
 echo "XEmbed icon $(xembed_icons) in the tray"
 
@@ -49,7 +48,10 @@ start_probe watcher "$watcher"
 expect_line "$watcher_fd" "watcher ready"
 expect_line "$watcher_fd" "item *" 15 || { tail -n 20 "$log"; exit 1; }
 read -r _ service path <<<"$line"
-grep -q 'tray: a StatusNotifier watcher appeared: the icon moves to it' "$log" || { echo "FAIL: no word of the move"; exit 1; }
+for said in 'tray: no StatusNotifier watcher on the bus: an XEmbed icon until one appears' \
+  'tray: a StatusNotifier watcher appeared: the icon moves to it'; do
+  grep -q "$said" "$log" || { echo "FAIL: the log does not say '$said'"; exit 1; }
+done
 until_within 10 no_xembed_icon || { echo "FAIL: the XEmbed icon stayed: $(xembed_icons)"; exit 1; }
 title=$(gdbus call --session --dest "$service" --object-path "$path" \
   --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Title)
