@@ -209,12 +209,12 @@ public:
 
     Status set_menu(const Menu& menu) override {
         options.menu = menu;
-        return icon->set_menu(menu);
+        return icon ? icon->set_menu(menu) : Status();
     }
 
     Status set_tooltip(const std::string& tooltip) override {
         options.tooltip = tooltip;
-        return icon->set_tooltip(tooltip);
+        return icon ? icon->set_tooltip(tooltip) : Status();
     }
 
     TrayCapabilities capabilities() const override {
@@ -228,8 +228,16 @@ private:
     }
     static void on_vanished(GDBusConnection*, const gchar*, gpointer data) { static_cast<FollowingTray*>(data)->move(false); }
 
-    void move(bool to_notifier) {
+    void move(bool to_notifier) noexcept {
         if (to_notifier == notifier) return;
+        try {
+            replace_icon(to_notifier);
+        } catch (const std::exception& e) {
+            log("tray: {}", e.what());
+        }
+    }
+
+    void replace_icon(bool to_notifier) {
         log("tray: {}", to_notifier ? "a StatusNotifier watcher appeared: the icon moves to it"
                                     : "the StatusNotifier watcher is gone: the icon moves to the XEmbed tray");
         notifier = to_notifier;
