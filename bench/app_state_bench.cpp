@@ -69,14 +69,24 @@ void BM_GetStateFromStage(benchmark::State& state) {
 }
 BENCHMARK(BM_GetStateFromStage)->Arg(1)->Arg(5)->Arg(50)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The same snapshot built and written without the dispatch around it.
-void BM_StateTextForStage(benchmark::State& state) {
+// The snapshot's text without the dispatch around it, as a stage page gets it and as the
+// library gets it (with the characters' definitions, as every caller got it before).
+void state_text(benchmark::State& state, const char* caller) {
     test_support::FakeApp fake;
     auto placed = parse_overlays_file(catalogue_overlays(int(state.range(0))));
     fake.core().lock_state()->overlays = std::move(*placed);
-    for (auto _ : state) benchmark::DoNotOptimize(state_for_caller(*fake.app, "stage-0-normal"));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = state_for_caller(*fake.app, caller);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["bytes"] = double(bytes);
 }
+void BM_StateTextForStage(benchmark::State& state) { state_text(state, "stage-0-normal"); }
+void BM_StateTextForLibrary(benchmark::State& state) { state_text(state, "library"); }
 BENCHMARK(BM_StateTextForStage)->Arg(1)->Arg(5)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StateTextForLibrary)->Arg(1)->Arg(5)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -6,7 +6,8 @@
 # Every minute it prints the memory of each process (the kernel's PSS, and the PSS counted among
 # the program's processes alone, bench/own_pss.py) and the latency of that minute's commands, so
 # growth shows. Over 10 minutes: 200 second launches and 15,000 calls of get_state.
-#   soak_bench.sh PROGRAM PROBE CATALOG [MINUTES]
+#   soak_bench.sh PROGRAM PROBE CATALOG [MINUTES]   (SOAK_CALLS: calls a minute, 1500; SOAK_ENV: more
+#   environment for the program, such as ASAN_OPTIONS for a sanitizer build)
 set -euo pipefail
 program=$(realpath "$1") probe=$(realpath "$2") catalog=$(realpath "$3") minutes=${4:-10}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,7 +19,7 @@ display="display-$(stage_display_number "$(xrandr --listmonitors | awk 'NR==2 {p
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 pause() { timeout "$1" tail -f /dev/null || true; }
 
-calls_per_minute=1500 launches_per_minute=20 windows=50
+calls_per_minute=${SOAK_CALLS:-1500} windows=50
 printf '{"weather": "off", "themeRev": 1, "onboardingDone": true}' >"$data/settings.json"
 printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
   >"$data/install.json"
@@ -28,7 +29,7 @@ placed=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["ov
 probe_out="$E2E_DIR/probe.txt"
 : >"$probe_out"
 e2e_spawn app env TUMBLEBY_PROBE_OUT="$probe_out" TUMBLEBY_PROBE_COMMAND=get_state \
-  TUMBLEBY_PROBE_ROUND_TRIPS="$calls_per_minute" LD_PRELOAD="$probe" "$program"
+  TUMBLEBY_PROBE_ROUND_TRIPS="$calls_per_minute" ${SOAK_ENV:-} LD_PRELOAD="$probe" "$program"
 app=$E2E_LAST_PID
 e2e_wait_line "$probe_out" '^mark [0-9]+ stage-placed$' 60 || { cat "$E2E_DIR/app.err" >&2; exit 1; }
 echo "== $placed characters placed; $windows windows; $minutes minutes (load: $(load))"
