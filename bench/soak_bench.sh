@@ -7,7 +7,8 @@
 # the program's processes alone, bench/own_pss.py) and the latency of that minute's commands, so
 # growth shows. Over 10 minutes: 200 second launches and 15,000 calls of get_state.
 #   soak_bench.sh PROGRAM PROBE CATALOG [MINUTES]   (SOAK_CALLS: calls a minute, 1500; SOAK_ENV: more
-#   environment for the program, such as ASAN_OPTIONS for a sanitizer build)
+#   environment for the program, such as ASAN_OPTIONS for a sanitizer build; SOAK_KERNEL_PSS=1: the
+#   kernel's PSS only, for a sanitizer build)
 set -euo pipefail
 program=$(realpath "$1") probe=$(realpath "$2") catalog=$(realpath "$3") minutes=${4:-10}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -69,10 +70,25 @@ churn &
 churn_pid=$!
 E2E_PIDS+=("$churn_pid")
 
-memory() {
-  python3 "$here/own_pss.py" "$app" $(e2e_descendants "$app" | while read -r pid; do
+# The program's processes: itself and its web processes.
+processes() {
+  echo "$app"
+  e2e_descendants "$app" | while read -r pid; do
     case "$(ps -o comm= -p "$pid" 2>/dev/null)" in WebKit*) echo "$pid" ;; esac
-  done) | while read -r name pid own pss _; do
+  done
+}
+memory() {
+  if [ -n "${SOAK_KERNEL_PSS:-}" ]; then
+    # The kernel's figure only: own_pss.py reads every mapped page, which takes minutes on a
+    # sanitizer build's shadow memory.
+    local pid
+    for pid in $(processes); do
+      printf '    %-22s pid %-7s pss %7.1f MB\n' "$(ps -o comm= -p "$pid")" "$pid" \
+        "$(awk '/^Pss:/ {print $2 / 1024}' "/proc/$pid/smaps_rollup")"
+    done
+    return
+  fi
+  python3 "$here/own_pss.py" $(processes) | while read -r name pid own pss _; do
     printf '    %-22s pid %-7s pss %7.1f MB   counted alone %7.1f MB\n' "$name" "$pid" \
       "$(awk -v k="$pss" 'BEGIN {print k / 1024}')" "$(awk -v k="$own" 'BEGIN {print k / 1024}')"
   done
