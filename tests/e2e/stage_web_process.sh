@@ -117,8 +117,16 @@ cp "$E2E_DIR/after.png" "${E2E_SHOT_DIR:-/dev/null}/web-process-after.png" 2>/de
   || { echo "FAIL: the characters moved: $positions before"; exit 1; }
 echo "killed $pids: the new page had the character under the pointer again after $back_after s, drawn where they were"
 
-# Two more ends are mended; the fourth within the minute is not.
+backs() { grep -c 'stage stage-0-top: its page is back' "$log" || true; }
+# Two more ends are mended; the fourth within the minute is not. Each kill waits until the page
+# of the last reload is up: WebKit ends the whole program when a web process dies before it
+# has told its process id.
 for round in 2 3 4; do
+  deadline=$((SECONDS + 10))
+  until [ "$(backs)" -ge $((round - 1)) ]; do
+    [ "$SECONDS" -lt "$deadline" ] || { echo "FAIL: the page of reload $((round - 1)) did not come back"; exit 1; }
+    e2e_wait_line "$log" 'its page is back' 1 || true
+  done
   pids=$(new_web_processes 10 $killed) || { echo "FAIL: no web process to kill in round $round"; exit 1; }
   killed="$killed $pids"
   kill -KILL $pids
