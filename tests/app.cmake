@@ -7,3 +7,8 @@ add_test(NAME app.desktop
 set_tests_properties(app.desktop PROPERTIES LABELS e2e TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 
 tumbleby_test(app_dispatch_test SOURCES app_dispatch_test.cpp DEPS tumbleby_app tumbleby_platform_fake)
+
+# The real program started before the StatusNotifier watcher: its icon follows the watcher.
+add_test(NAME e2e.tray_watcher_later
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/tray_watcher_later.sh $<TARGET_FILE:tumbleby> $<TARGET_FILE:status_notifier_watcher>)
+set_tests_properties(e2e.tray_watcher_later PROPERTIES LABELS e2e TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

@@ -131,6 +131,48 @@ TEST(Hub, SyncAllSetsTheFlagsAndRequestsTheOverlaysSaveOnlyWhenAsked) {
     EXPECT_FALSE(core.hidden.load());
 }
 
+TEST(Hub, AStagePageGetsWhereEachCharacterStandsWithoutTheDefinitions) {
+    Fixture f;
+    {
+        auto state = core_state(f.app).lock_state();
+        for (const char* id : {"a", "b"}) {
+            OverlayInstance overlay;
+            overlay.id = id;
+            overlay.display_id = "display-1";
+            overlay.always_on_top = id == std::string("b");
+            overlay.source.slug = "cat";
+            overlay.source.character = Value{{"states", {{"idle", {{"src", "seed/cat/idle.svg"}}}}}};
+            state->overlays.overlays.push_back(overlay);
+        }
+    }
+    {
+        // Every other field of a character comes as the library gets it.
+        auto state = core_state(f.app).lock_state();
+        OverlayInstance& full = state->overlays.overlays[0];
+        full.source = {"seed:cat", "cat", "Cat", "character", "builtin", full.source.character, "bounce", "thumb.png", 10, 20};
+        full.x = 1, full.y = 2, full.size = 3, full.opacity = 0.5, full.speed = 2;
+        full.mirror = full.paused = full.click_through = full.locked = full.pet_mode = true;
+        full.accessories.head = "crown";
+        full.countdown = Countdown{};
+        full.created_at = "2026-01-01T00:00:00.000+00:00";
+    }
+    Value library_first = Value::parse(state_for_caller(f.app, "library"))["overlays"][0];
+    library_first["source"]["character"] = nullptr;
+    const Value stage = Value::parse(state_for_caller(f.app, "stage-0-normal"));
+    EXPECT_EQ(stage["overlays"][0], library_first);
+    ASSERT_EQ(stage["overlays"].size(), 2u);
+    for (const auto& overlay : stage["overlays"]) {
+        EXPECT_EQ(overlay["displayId"], "display-1");
+        EXPECT_EQ(overlay["source"]["slug"], "cat");
+        EXPECT_EQ(overlay["source"]["character"], nullptr);
+    }
+    EXPECT_EQ(stage["overlays"][1]["alwaysOnTop"], true);
+    const Value library = Value::parse(state_for_caller(f.app, "library"));
+    EXPECT_EQ(library["overlays"][0]["source"]["character"]["states"]["idle"]["src"], "seed/cat/idle.svg");
+    // Leaving them out of an answer leaves them in the state.
+    EXPECT_FALSE(core_state(f.app).lock_state()->overlays.overlays[1].source.character.is_null());
+}
+
 TEST(Hub, TheStateGoesToAnExistingLibraryWindowWithoutItsToken) {
     Fixture f;
     core_state(f.app).lock_state()->account.token = "secret";

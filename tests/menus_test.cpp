@@ -229,6 +229,9 @@ TEST_F(TrayMenuTest, TheShownReasonLeadsTheMenuAndNamesTheTooltip) {
     EXPECT_EQ(tray_tooltip({}, false), "Tumbleby");
     EXPECT_EQ(tray_tooltip({{AutoHideReason::meeting}, {}}, true, true),
               "Tumbleby · Characters need a compositing manager to be shown");
+    // A stage page that is no longer loaded again says so over any hiding reason.
+    EXPECT_EQ(tray_tooltip({{AutoHideReason::fullscreen}, {}}, true, false, true), "Tumbleby · The characters could not be shown");
+    EXPECT_EQ(tray_tooltip({}, false, false, true), "Tumbleby · Karakterler gösterilemedi");
 }
 
 TEST_F(TrayMenuTest, OnTheBirthdayTheReplayItemStandsThirdOrFifth) {

@@ -2,6 +2,7 @@
 #include "net/endpoints.h"
 #include "net/http_client.h"
 #include "net/ip_address.h"
+#include "net/proxy.h"
 #include "net/redirect.h"
 #include "net/remote_file_url.h"
 #include "net/service_config.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <future>
 #include <thread>
 
@@ -352,17 +354,129 @@ TEST_F(NetClient, ConnectsOnlyToTheAllowedAddressesOfAName) {
     EXPECT_EQ(service->requests("/api/v1/flags").size(), 1u);
 }
 
-TEST_F(NetClient, IgnoresProxiesFromTheEnvironment) {
-    // A proxy would be the address checked, not the server behind it.
-    for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
-        setenv(name, "http://127.0.0.1:9", 1);
+// ---- through the environment's proxy -----------------------------------------------------
+
+TEST(NetProxy, ReadFromTheEnvironmentAsLibcurlReadsThemForHttps) {
+    struct Case {
+        std::map<std::string, std::string> environment;
+        net::ProxySettings expected;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{{"https_proxy", "http://p:3128"}, {"HTTPS_PROXY", "http://q:3128"}}, {"http://p:3128", ""}},
+        {{{"https_proxy", ""}, {"HTTPS_PROXY", "http://q:3128"}}, {"http://q:3128", ""}},
+        {{{"all_proxy", "socks5h://s:1080"}, {"no_proxy", ".internal"}}, {"socks5h://s:1080", ".internal"}},
+        {{{"https_proxy", "http://p:3128"}, {"all_proxy", "http://a:1"}, {"NO_PROXY", "x.org"}}, {"http://p:3128", "x.org"}},
+        // Plain-http URLs only: every request of the client is https.
+        {{{"http_proxy", "http://h:8080"}}, {}},
+    };
+    for (const auto& c : cases) {
+        const auto lookup = [&](const char* name) -> std::optional<std::string> {
+            const auto found = c.environment.find(name);
+            if (found == c.environment.end()) return std::nullopt;
+            return found->second;
+        };
+        EXPECT_EQ(net::proxy_from_environment(lookup), c.expected) << testing::PrintToString(c.environment);
     }
-    auto created = net::HttpClient::create({.test_access = service->test_access()});
-    ASSERT_TRUE(created.ok());
-    auto response = (*created)->send(net::get(api("/api/v1/flags"), 5s));
-    for (const char* name : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(name);
+}
+
+TEST(NetProxy, NoProxyMatchesNamesAndTheirSubdomainsAndExactAddresses) {
+    struct Case {
+        const char* host;
+        const char* no_proxy;
+        bool bypass;
+    };
+    const Case cases[] = {
+        {"api.tumbleby.app", "", false},
+        {"api.tumbleby.app", "*", true},
+        {"api.tumbleby.app", " * ", true},
+        {"api.tumbleby.app", "tumbleby.app", true},
+        {"api.tumbleby.app", ".tumbleby.app", true},
+        {"API.Tumbleby.App.", "example.org, tumbleby.app", true},
+        {"tumbleby.app", "example.org tumbleby.app", true},
+        {"nottumbleby.app", "tumbleby.app", false},
+        {"tumbleby.app", "api.tumbleby.app", false},
+        {"api.tumbleby.app", "x.org,*", false},  // "*" counts only alone
+        {"10.1.2.3", "10.1.2.3", true},
+        {"10.1.2.3", "2.3", false},  // an address is no domain
+        {"10.1.2.3", "10.0.0.0/8", false},
+        {"[::1]", "::1", true},
+        {"[fd00::1]", "[fd00::1]", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(net::bypasses_proxy(c.host, c.no_proxy), c.bypass) << c.host << " / " << c.no_proxy;
+    }
+}
+
+class NetClientThroughProxy : public NetClient {
+protected:
+    void SetUp() override {
+        NetClient::SetUp();
+        proxy = service->start_proxy();
+        auto created = net::HttpClient::create({.test_access = service->test_access(), .proxy = {proxy, ""}});
+        ASSERT_TRUE(created.ok()) << created.error();
+        client = std::move(*created);
+    }
+
+    std::string target(std::string_view name) { return std::string(name) + ".tumbleby.test:" + std::to_string(service->port()); }
+
+    std::string proxy;
+};
+
+TEST_F(NetClientThroughProxy, RequestsAndRedirectsGoThroughIt) {
+    service->add_route({{"path", "/go"}, {"redirect", service->url("/api/v1/flags", "files")}});
+    auto response = client->send(net::get(api("/go"), 5s));
     ASSERT_TRUE(response.ok()) << response.error();
     EXPECT_EQ(response->status, 200);
+    EXPECT_EQ(response->url, service->url("/api/v1/flags", "files"));
+    EXPECT_EQ(service->requests("/api/v1/flags").size(), 1u);
+    EXPECT_EQ(service->proxy_connects(), (std::vector<std::string>{target("api"), target("files")}));
+}
+
+TEST_F(NetClientThroughProxy, RestrictedTargetsAreRefusedBeforeTheProxySeesThem) {
+    // The proxy would tunnel every one of these to the service: the client must judge them.
+    struct Case {
+        std::string url;
+        std::string error;
+    };
+    const Case cases[] = {
+        {service->url("/landed", "intranet"), "refused to connect to a restricted address: 127.0.0.2"},
+        {service->url("/landed", "mapped"), "refused to connect to a restricted address: ::ffff:127.0.0.2"},
+        // Directly the client skips the restricted address and uses the next; the proxy
+        // might pick either.
+        {service->url("/landed", "mixed"), "refused to connect to a restricted address: 127.0.0.2"},
+    };
+    for (const auto& c : cases) {
+        for (const bool redirected : {false, true}) {
+            service->reset();
+            service->add_route({{"path", "/go"}, {"redirect", c.url}});
+            auto response = client->send(net::get(redirected ? api("/go") : c.url, 5s));
+            ASSERT_FALSE(response.ok()) << c.url;
+            EXPECT_EQ(response.error(), c.error) << c.url;
+            EXPECT_EQ(service->requests("/landed").size(), 0u) << c.url;
+        }
+    }
+    for (const auto& seen : service->proxy_connects()) EXPECT_EQ(seen, target("api"));
+}
+
+TEST_F(NetClientThroughProxy, HostsInNoProxyGoDirectAndAreCheckedAsBefore) {
+    auto created = net::HttpClient::create({.test_access = service->test_access(), .proxy = {proxy, "tumbleby.test"}});
+    ASSERT_TRUE(created.ok());
+    auto response = (*created)->send(net::get(service->url("/api/v1/flags", "mixed"), 5s));
+    ASSERT_TRUE(response.ok()) << response.error();
+    EXPECT_EQ(response->status, 200);
+    auto refused = (*created)->send(net::get(service->url("/landed", "intranet"), 5s));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "refused to connect to a restricted address: 127.0.0.2");
+    EXPECT_TRUE(service->proxy_connects().empty());
+}
+
+TEST_F(NetClient, OnlyALoopbackProxyIsReachedInTests) {
+    auto created = net::HttpClient::create({.test_access = service->test_access(), .proxy = {"http://192.0.2.1:3128", ""}});
+    ASSERT_TRUE(created.ok());
+    auto response = (*created)->send(net::get(api("/api/v1/flags"), 5s));
+    ASSERT_FALSE(response.ok());
+    EXPECT_EQ(response.error(), "the test client reaches loopback only: 192.0.2.1");
 }
 
 TEST_F(NetClient, TokenStaysWithItsOrigin) {

@@ -20,3 +20,9 @@ foreach(check clicks workspaces monitors)
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/desktop_${check}.sh $<TARGET_FILE:tumbleby> ${PROJECT_SOURCE_DIR}/web/seed/catalog.json)
   set_tests_properties(e2e.desktop_${check} PROPERTIES LABELS e2e TIMEOUT 240 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endforeach()
+
+# The real program: a stage whose web process is killed comes back, a few times a minute.
+add_test(NAME e2e.stage_web_process
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/stage_web_process.sh $<TARGET_FILE:tumbleby>
+          $<TARGET_FILE:status_notifier_watcher> ${PROJECT_SOURCE_DIR}/web/seed/catalog.json)
+set_tests_properties(e2e.stage_web_process PROPERTIES LABELS e2e TIMEOUT 180 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

@@ -223,6 +223,77 @@ TEST_F(StageHostTest, AReloadedPageEndsAStaleDrag) {
     EXPECT_FALSE(core().dragging.load());
 }
 
+TEST_F(StageHostTest, AStageWhosePageLostItsProcessIsLoadedAgainThreeTimesAMinute) {
+    place("a", display_id(1));
+    sync_all(*app, false);
+    const std::string label = "stage-0-normal";
+    const auto reloads = [&] {
+        return std::ranges::count(windows().changes(), std::string("reload"), &platform::fake::WindowChange::what);
+    };
+    const auto process_ended = [&] { host->on_window_event({platform::WindowEventKind::web_process_ended, label}); };
+    host->set_hit_rects(label, {{"a", 100, 100, 180, 180}}, true);
+    desktop.set_pointer(platform::PointerState{150, 150, false});
+    host->cursor_pass();
+    ASSERT_EQ(windows().window(label)->input, platform::InputShape::only({{100, 100, 180, 180}}));
+
+    // The page is gone: its regions with it, so the empty window takes no click; it loads again.
+    process_ended();
+    EXPECT_EQ(reloads(), 1);
+    EXPECT_TRUE(host->runtime_copy().at(label).hit_rects.empty());
+    host->cursor_pass();
+    EXPECT_EQ(windows().window(label)->input, platform::InputShape::nowhere());
+    testing::internal::CaptureStderr();
+    host->stage_ready(label);
+    host->stage_ready(label);  // a later start of the same page is an ordinary one
+    const std::string back = testing::internal::GetCapturedStderr();
+    EXPECT_NE(back.find("stage stage-0-normal: its page is back"), std::string::npos) << back;
+    EXPECT_EQ(back.find("is back", back.find("is back") + 1), std::string::npos) << back;
+
+    // Ends spread over more than a minute keep being mended.
+    clock.advance(seconds(25));
+    process_ended();
+    clock.advance(seconds(25));
+    process_ended();
+    clock.advance(seconds(11));  // the first reload is a minute old now
+    process_ended();
+    EXPECT_EQ(reloads(), 4);
+    EXPECT_FALSE(core().lock_state()->stage_pages_failed);
+
+    // A fourth end within one minute: no more reloads, and the state says why for the tray.
+    clock.advance(seconds(1));
+    testing::internal::CaptureStderr();
+    process_ended();
+    process_ended();
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reloads(), 4);
+    EXPECT_TRUE(core().lock_state()->stage_pages_failed);
+    EXPECT_NE(logged.find("stage stage-0-normal: its web process ended 4 times within a minute; the characters could not be "
+                          "shown"),
+              std::string::npos)
+        << logged;
+    EXPECT_EQ(logged.find("could not be shown", logged.find("could not be shown") + 1), std::string::npos) << "said twice";
+
+    // Its window made anew (the characters went and came back) starts with a fresh allowance.
+    auto removed = core().lock_state()->overlays.overlays;
+    core().lock_state()->overlays.overlays.clear();
+    sync_all(*app, false);
+    EXPECT_FALSE(core().lock_state()->stage_pages_failed);
+    core().lock_state()->overlays.overlays = removed;
+    sync_all(*app, false);
+    process_ended();
+    EXPECT_EQ(reloads(), 5);
+}
+
+TEST_F(StageHostTest, AnotherWindowsPageEventsLeaveTheStagesAlone) {
+    place("a", display_id(1));
+    sync_all(*app, false);
+    host->set_hit_rects("stage-0-normal", {{"a", 100, 100, 180, 180}}, true);
+    for (int i = 0; i < 5; ++i) host->on_window_event({platform::WindowEventKind::web_process_ended, "library"});
+    EXPECT_EQ(std::ranges::count(windows().changes(), std::string("reload"), &platform::fake::WindowChange::what), 0);
+    EXPECT_EQ(host->runtime_copy().at("stage-0-normal").hit_rects.size(), 1u);
+    EXPECT_FALSE(core().lock_state()->stage_pages_failed);
+}
+
 TEST_F(StageHostTest, PlatformsAreSentOnChangeOnly) {
     place_walker("a", display_id(1));
     sync_all(*app, false);

@@ -144,7 +144,9 @@ int run(std::span<const char* const> raw_args) {
     facilities.transport = &recording;
     auto http = net::HttpClient::create(test_hooks::client_options());
 #else
-    auto http = net::HttpClient::create();
+    net::ClientOptions client_options;
+    client_options.proxy = net::proxy_from_environment();
+    auto http = net::HttpClient::create(std::move(client_options));
 #endif
     auto app = std::make_unique<App>(facilities, runtime);
     if (!http) {

@@ -35,7 +35,9 @@ void install_hooks(App& app) {
     const Desktop& desktop = app.desktop();
     if (desktop.menus != nullptr) desktop.menus->set_event_hook([&app](const std::string& id) { on_menu_event(app, id); });
     desktop.windows->set_event_handler([&app](const platform::WindowEvent& event) {
-        if (app.has_core()) on_library_window_event(app, event);
+        if (!app.has_core()) return;
+        on_library_window_event(app, event);
+        if (app.neighbours.stage_window_event) app.neighbours.stage_window_event(app, event);
     });
     desktop.transport->set_command_handler([&app](platform::Invocation&& invocation) {
         return app.has_core() && invoke_handler(app, std::move(invocation));

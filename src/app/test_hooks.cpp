@@ -16,6 +16,7 @@ std::optional<std::string> env(const char* name) {
 
 net::ClientOptions client_options() {
     net::ClientOptions options;
+    options.proxy = net::proxy_from_environment();
     const auto ca = env("TUMBLEBY_TEST_CA_FILE");
     if (!ca) return options;
     net::TestAccess access;

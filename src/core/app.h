@@ -99,6 +99,8 @@ struct Neighbours {
     std::function<void(App&, const std::string& friend_id)> wish_friend;
     // The stage host's "Show for now", for the shortcut.
     std::function<void(App&)> show_for_now;
+    // The stage host's: a window's page started loading or lost its web process (main thread).
+    std::function<void(App&, const platform::WindowEvent&)> stage_window_event;
 };
 
 Neighbours shell_neighbours();

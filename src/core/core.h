@@ -102,6 +102,8 @@ struct CoreState {
     std::optional<MonoTime> context_menu_opened;
     // No compositing manager runs, so no stage window could be transparent and none is made.
     bool compositor_missing = false;
+    // A stage page's web process kept ending and the page is no longer loaded again.
+    bool stage_pages_failed = false;
 };
 
 // What analytics keeps between uploads; only the events are stored.

@@ -8,12 +8,12 @@ namespace tumbleby {
 
 namespace {
 
-StateSnapshot take_snapshot(App& app) {
+StateSnapshot take_snapshot(App& app, CharacterDefinitions definitions = CharacterDefinitions::included) {
     Core& core = core_state(app);
     const WallTime now = app.clock().wall_now();
     const std::string today = format_day(app.clock().to_local(now));
     auto state = core.lock_state();
-    StateSnapshot snapshot = build_state_snapshot(*state, core.app_version(), today);
+    StateSnapshot snapshot = build_state_snapshot(*state, core.app_version(), today, definitions);
     fill_reminder_schedule(snapshot, *state, now, app.clock().time_zone());
     fill_announcements(snapshot, *state, now);
     return snapshot;
@@ -44,8 +44,9 @@ void push_library_state(App& app) {
 }
 
 std::string state_for_caller(App& app, std::string_view window_label) {
-    StateSnapshot snapshot = take_snapshot(app);
-    if (window_label != kLibraryLabel) snapshot.account.token.reset();
+    const bool library = window_label == kLibraryLabel;
+    StateSnapshot snapshot = take_snapshot(app, library ? CharacterDefinitions::included : CharacterDefinitions::left_out);
+    if (!library) snapshot.account.token.reset();
     return write_state_snapshot(snapshot);
 }
 

@@ -18,7 +18,8 @@ void sync_all(App& app, bool save_overlays);
 // ready or not; without a library window nothing is sent or kept.
 void push_library_state(App& app);
 
-// The snapshot as `get_state` answers it: the token only for the window labelled "library".
+// The snapshot as `get_state` answers it: the token and the characters' definitions only for
+// the window labelled "library" (snapshot.h).
 std::string state_for_caller(App& app, std::string_view window_label);
 
 }  // namespace tumbleby

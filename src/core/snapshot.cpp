@@ -29,14 +29,47 @@ std::optional<std::string> first_reason(const AutoHideState& state) {
     return std::nullopt;
 }
 
+// A placed character without its definition, copied member by member: a copy of the whole
+// would copy the definition's tree first, which is most of what copying a character costs.
+OverlayInstance without_definition(const OverlayInstance& o) {
+    const OverlaySource& s = o.source;
+    return OverlayInstance{
+        .id = o.id,
+        .source = OverlaySource{.asset_id = s.asset_id, .slug = s.slug, .name = s.name, .asset_type = s.asset_type,
+                                .origin = s.origin, .character = nullptr, .motion_preset = s.motion_preset,
+                                .thumbnail_url = s.thumbnail_url, .width = s.width, .height = s.height},
+        .display_id = o.display_id,
+        .x = o.x,
+        .y = o.y,
+        .size = o.size,
+        .opacity = o.opacity,
+        .speed = o.speed,
+        .mirror = o.mirror,
+        .paused = o.paused,
+        .click_through = o.click_through,
+        .locked = o.locked,
+        .always_on_top = o.always_on_top,
+        .pet_mode = o.pet_mode,
+        .accessories = o.accessories,
+        .countdown = o.countdown,
+        .created_at = o.created_at,
+    };
+}
+
 }  // namespace
 
-StateSnapshot build_state_snapshot(const CoreState& state, const std::string& app_version, const std::string& today) {
+StateSnapshot build_state_snapshot(const CoreState& state, const std::string& app_version, const std::string& today,
+                                   CharacterDefinitions definitions) {
     StateSnapshot snapshot;
     snapshot.mode = state.overlays.mode;
     snapshot.hidden = state.manual_hidden;
     snapshot.all_paused = state.overlays.all_paused;
-    snapshot.overlays = state.overlays.overlays;
+    if (definitions == CharacterDefinitions::included) {
+        snapshot.overlays = state.overlays.overlays;
+    } else {
+        snapshot.overlays.reserve(state.overlays.overlays.size());
+        for (const auto& overlay : state.overlays.overlays) snapshot.overlays.push_back(without_definition(overlay));
+    }
     snapshot.settings = state.settings;
     for (const auto& display : state.displays) {
         snapshot.displays.push_back({display.id, display.name, display.primary,

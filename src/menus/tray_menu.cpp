@@ -55,11 +55,12 @@ MenuItem with_accelerator(MenuItem item, const std::string& accelerator) {
 
 }  // namespace
 
-std::string tray_tooltip(const AutoHideState& state, bool english, bool compositor_missing) {
+std::string tray_tooltip(const AutoHideState& state, bool english, bool compositor_missing, bool stage_pages_failed) {
     if (compositor_missing) {
         return english ? "Tumbleby · Characters need a compositing manager to be shown"
                        : "Tumbleby · Karakterlerin görünmesi için bir birleştirici (compositor) gerekli";
     }
+    if (stage_pages_failed) return english ? "Tumbleby · The characters could not be shown" : "Tumbleby · Karakterler gösterilemedi";
     if (const auto reason = shown_reason(state)) {
         switch (*reason) {
             case AutoHideReason::meeting:
@@ -150,7 +151,8 @@ void refresh_tray(App& app) {
     std::string tooltip;
     {
         auto state = core_state(app).lock_state();
-        tooltip = tray_tooltip(state->auto_hide, state->settings.locale == "en", state->compositor_missing);
+        tooltip = tray_tooltip(state->auto_hide, state->settings.locale == "en", state->compositor_missing,
+                               state->stage_pages_failed);
     }
     app.desktop().loop->post_main([&app, menu = std::move(menu).value(), tooltip = std::move(tooltip)] {
         if (!app.tray || app.tray->id() != "tumbleby-tray") return;

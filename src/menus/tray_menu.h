@@ -17,8 +17,10 @@ Result<platform::Menu> build_tray_menu(App& app);
 void refresh_tray(App& app);
 
 // The tooltip for the shown auto-hide reason (or the meeting override); without a compositing
-// manager it says that the characters wait for one.
-std::string tray_tooltip(const AutoHideState& state, bool english, bool compositor_missing = false);
+// manager it says that the characters wait for one, and it says when a stage page kept losing
+// its web process and is no longer shown.
+std::string tray_tooltip(const AutoHideState& state, bool english, bool compositor_missing = false,
+                         bool stage_pages_failed = false);
 
 // Hands the tray menu's refresh to the shell.
 void install_tray_menu(App& app);

@@ -7,6 +7,7 @@
 #include "net/redirect.h"
 
 #include <curl/curl.h>
+#include <netdb.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -106,6 +107,7 @@ struct Exchange {
     std::size_t discarded = 0;
     bool too_large = false;
     std::optional<std::string> refusal;
+    bool via_proxy = false;  // every connection of the hop goes to the proxy
 
     ~Exchange() {
         if (easy != nullptr) curl_easy_cleanup(easy);
@@ -294,6 +296,72 @@ struct HttpClient::Impl {
         return make_error(std::string(kTestLoopbackOnly));
     }
 
+    // Why a connection to `address` is refused, if it is.
+    std::optional<std::string> refusal_for(const IpAddress& address) const {
+        const bool testing = options.test_access.has_value();
+        if (testing && is_test_loopback(address)) return std::nullopt;
+        if (is_restricted_ip(address)) return std::string(kRestrictedAddress) + ": " + to_string(address);
+        if (testing) return std::string(kTestLoopbackOnly) + ": " + to_string(address);
+        return std::nullopt;
+    }
+
+    // The addresses a test maps the name to (no name service is asked in tests).
+    std::vector<IpAddress> test_addresses(const std::string& name, std::uint16_t port) const {
+        std::vector<IpAddress> out;
+        if (name == "localhost") out.push_back(IpAddress::v4(0x7F000001));
+        const std::string prefix = name + ":" + std::to_string(port) + ":";
+        for (const auto& entry : options.test_access->resolve) {
+            if (!entry.starts_with(prefix)) continue;
+            std::string_view list = std::string_view(entry).substr(prefix.size());
+            while (!list.empty()) {
+                const std::size_t comma = std::min(list.find(','), list.size());
+                if (auto address = parse_ip_address(list.substr(0, comma))) out.push_back(*address);
+                list.remove_prefix(std::min(comma + 1, list.size()));
+            }
+        }
+        return out;
+    }
+
+    static Result<std::vector<IpAddress>> resolve_name(const std::string& name) {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
+            return make_error("could not resolve host: " + name);
+        }
+        std::vector<IpAddress> out;
+        for (const addrinfo* at = found; at != nullptr; at = at->ai_next) {
+            if (auto address = from_sockaddr(at->ai_addr)) out.push_back(*address);
+        }
+        freeaddrinfo(found);
+        return out;
+    }
+
+    // Before a hop through the proxy: every address of the target must be one the client would
+    // connect to itself, since the proxy may pick any of them.
+    Status judge_proxied_target(const url::Url& target) const {
+        const auto& host = target.host_record();
+        if (!host) return make_error(std::string(kDisallowedRedirect));
+        std::vector<IpAddress> addresses;
+        if (host->kind == url::HostKind::ipv4) {
+            addresses.push_back(IpAddress::v4(host->ipv4));
+        } else if (host->kind == url::HostKind::ipv6) {
+            addresses.push_back(IpAddress::v6(host->ipv6));
+        } else if (options.test_access) {
+            addresses = test_addresses(host->serialize(), target.effective_port().value_or(443));
+        } else {
+            auto resolved = resolve_name(host->serialize());
+            if (!resolved.ok()) return std::move(resolved).take_error();
+            addresses = std::move(*resolved);
+        }
+        if (addresses.empty()) return make_error("could not resolve host: " + host->serialize());
+        for (const auto& address : addresses) {
+            if (auto refusal = refusal_for(address)) return make_error(std::move(*refusal));
+        }
+        return {};
+    }
+
     Status start_hop(Exchange& ex) {
         curl_easy_reset(ex.easy);
         curl_slist_free_all(ex.header_list);
@@ -308,6 +376,12 @@ struct HttpClient::Impl {
         ex.error_text[0] = '\0';
 
         if (auto allowed = check_test_host(ex.current); !allowed.ok()) return allowed;
+        const ProxySettings& proxy = options.proxy;
+        ex.via_proxy = !proxy.url.empty() && ex.current.host_record() &&
+                       !bypasses_proxy(ex.current.host_record()->serialize(), proxy.no_proxy);
+        if (ex.via_proxy) {
+            if (auto judged = judge_proxied_target(ex.current); !judged.ok()) return judged;
+        }
         const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(ex.deadline - Clock::now());
         if (remaining.count() <= 0) return make_error("request timed out");
 
@@ -317,7 +391,9 @@ struct HttpClient::Impl {
         curl_easy_setopt(easy, CURLOPT_URL, href.c_str());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(easy, CURLOPT_PROXY, "");
+        // The bypass was decided above; libcurl must not decide it again from the environment.
+        curl_easy_setopt(easy, CURLOPT_PROXY, ex.via_proxy ? proxy.url.c_str() : "");
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_USERAGENT, std::string(kUserAgent).c_str());
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(options.connect_timeout.count()));
@@ -434,13 +510,15 @@ struct HttpClient::Impl {
                 ex.refusal = "refused to connect to an unknown kind of address";
                 return CURL_SOCKET_BAD;
             }
-            if (!(testing && is_test_loopback(*ip))) {
-                if (is_restricted_ip(*ip)) {
-                    ex.refusal = std::string(kRestrictedAddress) + ": " + to_string(*ip);
-                    return CURL_SOCKET_BAD;
-                }
-                if (testing) {
-                    ex.refusal = std::string(kTestLoopbackOnly) + ": " + to_string(*ip);
+            // Through a proxy the socket goes to the proxy the person chose, often on their own
+            // network or machine; the target was judged before the hop. Tests reach loopback only.
+            if (ex.via_proxy && testing && !is_test_loopback(*ip)) {
+                ex.refusal = std::string(kTestLoopbackOnly) + ": " + to_string(*ip);
+                return CURL_SOCKET_BAD;
+            }
+            if (!ex.via_proxy) {
+                if (auto refusal = ex.client->refusal_for(*ip)) {
+                    ex.refusal = std::move(*refusal);
                     return CURL_SOCKET_BAD;
                 }
             }

@@ -15,8 +15,9 @@
 // https only, each target judged by `redirect_policy`); a sensitive header (the bearer token)
 // is dropped for good once a redirect leaves the first URL's origin. Before any connection is
 // opened its address is checked: restricted addresses (ip_address.h) are refused, whatever
-// name led to them. Proxies from the environment are not used, since the address the client
-// connects to must be the one it checked.
+// name led to them. Through a proxy (`ClientOptions::proxy`, the program's from its
+// environment, proxy.h) the target's name is resolved and judged before every hop instead,
+// since the proxy, not the client, connects to it.
 //
 // A response with any status is a successful exchange; failures without one (no connection,
 // time-out, TLS, a refused redirect or address, a body over the request's cap, cancellation)
@@ -25,6 +26,7 @@
 
 #include "base/result.h"
 #include "net/message.h"
+#include "net/proxy.h"
 
 #include <chrono>
 #include <functional>
@@ -57,6 +59,8 @@ struct ClientOptions {
     std::chrono::milliseconds connect_timeout{5000};
     std::chrono::milliseconds idle_connection_limit{90000};
     std::optional<TestAccess> test_access;
+    // None unless set; with test access only a proxy on 127.0.0.1 or ::1 is reached.
+    ProxySettings proxy{};
 };
 
 class Call;

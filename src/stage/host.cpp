@@ -88,6 +88,8 @@ void StageHost::sync_stages() {
             auto state = core.lock_state();
             std::lock_guard lock(tables);
             stages.erase(label);
+            recovery.forget(label);
+            state->stage_pages_failed = recovery.any_gave_up();
         }
         {
             std::lock_guard lock(runtime_mutex);
@@ -268,22 +270,73 @@ std::set<std::uint64_t> StageHost::own_window_ids() {
 // ---- the stage pages' reports
 
 void StageHost::stage_ready(std::string_view label) {
+    forget_page(std::string(label), false);
+    bool back = false;
+    {
+        std::lock_guard lock(tables);
+        back = recovery.page_back(std::string(label));
+    }
+    if (back) log("stage {}: its page is back", label);
+}
+
+void StageHost::forget_page(const std::string& label, bool regions) {
     // A page that (re)loaded asks for the running celebration again before it may receive it.
-    core_state(app).lock_state()->celebration.listening.erase(std::string(label));
+    core_state(app).lock_state()->celebration.listening.erase(label);
     {
         std::lock_guard lock(runtime_mutex);
-        if (auto entry = runtime.find(std::string(label)); entry != runtime.end()) {
+        if (auto entry = runtime.find(label); entry != runtime.end()) {
             entry->second.last_platforms_json.clear();
             entry->second.last_window_rects_json.clear();
             entry->second.last_cursor = {};
+            if (regions) {
+                entry->second.hit_rects.clear();
+                entry->second.ui_shown = false;
+            }
         }
     }
-    // A page that reloaded in the middle of a drag never reports its end: the drag is over.
-    std::lock_guard lock(tables);
-    if (drag_stage == label) {
-        drag_stage.reset();
-        core_state(app).dragging.exchange(false);
+    {
+        // A page that reloaded in the middle of a drag never reports its end: the drag is over.
+        std::lock_guard lock(tables);
+        if (drag_stage == label) {
+            drag_stage.reset();
+            core_state(app).dragging.exchange(false);
+        }
     }
+    // Without the old page's regions the cursor loop lets every click through the empty window.
+    if (regions) wake_cursor_loop();
+}
+
+void StageHost::on_window_event(const platform::WindowEvent& event) {
+    using Kind = platform::WindowEventKind;
+    if (event.kind != Kind::load_started && event.kind != Kind::web_process_ended) return;
+    bool known = false;
+    {
+        std::lock_guard lock(tables);
+        known = stages.contains(event.label);
+    }
+    if (!known) return;
+    forget_page(event.label, true);
+    if (event.kind != Kind::web_process_ended) return;
+    bool reload = false;
+    bool failed_now = false;
+    {
+        auto state = core_state(app).lock_state();
+        std::lock_guard lock(tables);
+        const bool gave_up_before = recovery.gave_up(event.label);
+        reload = recovery.allow_reload(event.label, app.clock().monotonic_now());
+        failed_now = !reload && !gave_up_before;
+        state->stage_pages_failed = recovery.any_gave_up();
+    }
+    if (reload) {
+        log("stage {}: its web process ended, loading the page again", event.label);
+        app.desktop().windows->reload(event.label);
+        return;
+    }
+    if (!failed_now) return;
+    log("stage {}: its web process ended {} times within a minute; the characters could not be shown and the page is not "
+        "loaded again",
+        event.label, kPageReloadsPerMinute + 1);
+    if (app.neighbours.refresh_tray) app.neighbours.refresh_tray(app);
 }
 
 void StageHost::set_hit_rects(std::string_view label, std::vector<HitRect> rects, bool ui_shown) {
@@ -702,6 +755,9 @@ std::shared_ptr<StageHost> install_stage_host(App& app, platform::Awareness desk
     };
     app.neighbours.push_stage_update = [weak](App&) {
         if (auto h = weak.lock()) h->push_stage_update();
+    };
+    app.neighbours.stage_window_event = [weak](App&, const platform::WindowEvent& event) {
+        if (auto h = weak.lock()) h->on_window_event(event);
     };
     app.neighbours.apply_autohide = [weak](App&, bool force) {
         if (auto h = weak.lock()) h->apply_autohide(force);

@@ -24,6 +24,7 @@
 #include "platform/window.h"
 #include "stage/autohide.h"
 #include "stage/cursor_rules.h"
+#include "stage/page_recovery.h"
 #include "stage/stage_table.h"
 #include "stage/tick_rules.h"
 
@@ -69,6 +70,10 @@ public:
     void stage_ready(std::string_view label);
     void set_hit_rects(std::string_view label, std::vector<HitRect> rects, bool ui_shown);
     void set_drag_state(std::string_view label, bool dragging);
+    // A stage window's page started loading anew or lost its web process (on the main thread):
+    // what the old page reported is void, and a page whose process ended is loaded again,
+    // within PageRecovery's limit.
+    void on_window_event(const platform::WindowEvent& event);
 
     // The stage commands' native side (stage_commands.cpp): the `StageInfo` reply of a page
     // that (re)started, a page's new hit-rect list, and the pointer for character placement.
@@ -112,6 +117,9 @@ private:
     bool weather_active(const CoreState& state) const;
     // Reads whether a compositing manager runs into the state; true when that changed.
     bool check_compositing();
+    // What a page reported is void once it is gone; its clickable regions too unless a new
+    // page is starting (which reports its own at once).
+    void forget_page(const std::string& label, bool regions);
     void park(std::chrono::milliseconds timeout);
     void pause(std::chrono::milliseconds duration);
 
@@ -126,6 +134,7 @@ private:
     AutoHideDetail autohide;
     std::optional<EnvReading> env;
     std::optional<std::string> drag_stage;
+    PageRecovery recovery;
 
     std::mutex runtime_mutex;
     StageRuntimeTable runtime;

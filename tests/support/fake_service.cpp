@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace tumbleby::test_support {
@@ -33,6 +34,23 @@ pid_t spawn(const std::vector<std::string>& argv, int stdout_fd) {
         _exit(127);
     }
     return child;
+}
+
+// The first line a child writes to `fd` within 20 s (the fd is closed).
+std::string first_line(int fd) {
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (line.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&ready, 1, int(left.count())) <= 0) break;
+        char buffer[256];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        line.append(buffer, std::size_t(n));
+    }
+    close(fd);
+    return line;
 }
 
 [[noreturn]] void fail(const std::string& text) {
@@ -61,18 +79,7 @@ Result<std::unique_ptr<FakeService>> FakeService::start(int listeners) {
                           service->dir + "/server-key.pem", "--listeners", std::to_string(listeners)},
                          out[1]);
     close(out[1]);
-    std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (line.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd ready{out[0], POLLIN, 0};
-        if (left.count() <= 0 || poll(&ready, 1, int(left.count())) <= 0) break;
-        char buffer[256];
-        const ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        line.append(buffer, std::size_t(n));
-    }
-    close(out[0]);
+    const std::string line = first_line(out[0]);
     std::istringstream words(line);
     std::string word;
     words >> word >> word;  // "fake-service listening"
@@ -97,9 +104,11 @@ Result<std::unique_ptr<FakeService>> FakeService::start(int listeners) {
 
 FakeService::~FakeService() {
     client.reset();
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+    for (const pid_t child : {proxy_pid, pid}) {
+        if (child > 0) {
+            kill(child, SIGTERM);
+            waitpid(child, nullptr, 0);
+        }
     }
     std::error_code ignored;
     if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
@@ -125,6 +134,29 @@ nlohmann::json FakeService::control(std::string method, std::string_view name, s
     auto value = nlohmann::json::parse(response->body, nullptr, false);
     if (response->status != 200 || value.is_discarded()) fail(std::string(name) + ": " + response->body);
     return value;
+}
+
+std::string FakeService::start_proxy() {
+    if (proxy_pid > 0) fail("the proxy runs already");
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) fail("no pipe");
+    const std::string tools = std::string(TUMBLEBY_SOURCE_DIR) + "/tools/fake-service/";
+    proxy_pid = spawn({"node", tools + "proxy.js", "--log", dir + "/proxy.log"}, out[1]);
+    close(out[1]);
+    const std::string line = first_line(out[0]);
+    std::istringstream words(line);
+    std::string word;
+    int port = 0;
+    words >> word >> word >> port;  // "fake-proxy listening PORT"
+    if (word != "listening" || port <= 0) fail("the proxy did not start: " + line);
+    return "http://127.0.0.1:" + std::to_string(port);
+}
+
+std::vector<std::string> FakeService::proxy_connects() const {
+    std::vector<std::string> out;
+    std::ifstream log(dir + "/proxy.log");
+    for (std::string line; std::getline(log, line);) out.push_back(line);
+    return out;
 }
 
 void FakeService::add_route(const nlohmann::json& route) { control("POST", "routes", {}, route.dump()); }

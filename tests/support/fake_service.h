@@ -60,6 +60,13 @@ public:
     // The same for connections closed (by either side) since the service started.
     int wait_for_closed_connections(int count);
 
+    // A CONNECT proxy on 127.0.0.1 (tools/fake-service/proxy.js) that tunnels every name to
+    // 127.0.0.1 on the asked port, as a proxy connects to whatever a name resolves to on its
+    // side; answers its URL ("http://127.0.0.1:PORT"). It ends with the service.
+    std::string start_proxy();
+    // The "host:port" of every CONNECT the proxy saw, oldest first.
+    std::vector<std::string> proxy_connects() const;
+
 private:
     FakeService() = default;
     nlohmann::json control(std::string method, std::string_view name, std::string query = {},
@@ -67,6 +74,7 @@ private:
 
     std::string dir;
     pid_t pid = -1;
+    pid_t proxy_pid = -1;
     std::vector<std::uint16_t> ports;
     net::TestAccess access;
     std::unique_ptr<net::HttpClient> client;

@@ -20,7 +20,7 @@ cat >server.ext <<'EOF'
 basicConstraints=CA:FALSE
 keyUsage=critical,digitalSignature
 extendedKeyUsage=serverAuth
-subjectAltName=DNS:localhost,DNS:tumbleby.test,DNS:*.tumbleby.test,IP:127.0.0.1,IP:::1
+subjectAltName=DNS:localhost,DNS:tumbleby.test,DNS:*.tumbleby.test,DNS:api.tumbleby.app,IP:127.0.0.1,IP:::1
 EOF
 openssl x509 -req -in server.csr -CA ca.pem -CAkey ca-key.pem -CAcreateserial -days 2 \
   -extfile server.ext -out server.pem 2>/dev/null

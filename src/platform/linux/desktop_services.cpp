@@ -31,7 +31,7 @@ Status on_main_status(EventLoop& loop, const std::function<Status()>& work) {
 class MainThreadTray final : public Tray {
 public:
     MainThreadTray(EventLoop& loop, std::unique_ptr<Tray> inner)
-        : loop(loop), inner(std::move(inner)), tray_id(this->inner->id()), caps(this->inner->capabilities()) {}
+        : loop(loop), inner(std::move(inner)), tray_id(this->inner->id()) {}
 
     ~MainThreadTray() override {
         // The icon is GTK's; it goes on the main thread, now or once the loop takes it.
@@ -46,13 +46,13 @@ public:
     Status set_tooltip(const std::string& tooltip) override {
         return on_main_status(loop, [&] { return inner->set_tooltip(tooltip); });
     }
-    TrayCapabilities capabilities() const override { return caps; }
+    // The icon may move between hosts; what it can do is read where it is now.
+    TrayCapabilities capabilities() const override { return inner->capabilities(); }
 
 private:
     EventLoop& loop;
     std::unique_ptr<Tray> inner;
     std::string tray_id;
-    TrayCapabilities caps;
 };
 
 class MainThreadTrayHost final : public TrayHost {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "base/log.h"
@@ -58,7 +60,7 @@ void release_menu(GtkWidget*& menu) {
 
 class StatusIconTray final : public Tray {
 public:
-    StatusIconTray(GtkMenus& menus, TrayOptions options) : menus(menus), tray_id(options.id), on_click(std::move(options.on_click)) {
+    StatusIconTray(GtkMenus& menus, const TrayOptions& options) : menus(menus), tray_id(options.id), on_click(options.on_click) {
         GIcon* themed = nullptr;
         if (options.icon_path.empty()) {
             themed = g_themed_icon_new(installed_tray_icon_name().c_str());
@@ -137,7 +139,7 @@ private:
 // The host shows the menu itself and reports neither clicks nor a tooltip to the item.
 class IndicatorTray final : public Tray {
 public:
-    IndicatorTray(GtkMenus& menus, TrayOptions options) : menus(menus), tray_id(options.id) {
+    IndicatorTray(GtkMenus& menus, const TrayOptions& options) : menus(menus), tray_id(options.id) {
         const std::string icon_name = options.icon_path.empty() ? installed_tray_icon_name() : options.icon_path;
         indicator = app_indicator_new(tray_id.c_str(), icon_name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
         app_indicator_set_title(indicator, options.tooltip.c_str());
@@ -177,6 +179,83 @@ private:
     GtkWidget* menu = nullptr;
 };
 
+constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+
+std::unique_ptr<Tray> make_icon(GtkMenus& menus, const TrayOptions& options, bool notifier) {
+    if (notifier) return std::make_unique<IndicatorTray>(menus, options);
+    return std::make_unique<StatusIconTray>(menus, options);
+}
+
+// Follows the watcher's name on the bus: at a slow login the watcher (the panel) often comes
+// after the program, and a panel that restarts leaves it for a while. The icon moves to the
+// watcher when it appears and back to the XEmbed tray when it goes, with the last menu and
+// tooltip; the old icon goes first, so the desktop never shows two.
+class FollowingTray final : public Tray {
+public:
+    FollowingTray(GtkMenus& menus, TrayOptions options, bool watcher_now)
+        : menus(menus), options(std::move(options)), notifier(watcher_now) {
+        icon = make_icon(menus, this->options, notifier);
+        caps = icon->capabilities();
+        watch = g_bus_watch_name(G_BUS_TYPE_SESSION, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE, on_appeared, on_vanished,
+                                 this, nullptr);
+    }
+
+    ~FollowingTray() override {
+        if (watch != 0) g_bus_unwatch_name(watch);
+        icon.reset();
+    }
+
+    const std::string& id() const override { return options.id; }
+
+    Status set_menu(const Menu& menu) override {
+        options.menu = menu;
+        return icon ? icon->set_menu(menu) : Status();
+    }
+
+    Status set_tooltip(const std::string& tooltip) override {
+        options.tooltip = tooltip;
+        return icon ? icon->set_tooltip(tooltip) : Status();
+    }
+
+    TrayCapabilities capabilities() const override {
+        std::lock_guard lock(caps_mutex);
+        return caps;
+    }
+
+private:
+    static void on_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+        static_cast<FollowingTray*>(data)->move(true);
+    }
+    static void on_vanished(GDBusConnection*, const gchar*, gpointer data) { static_cast<FollowingTray*>(data)->move(false); }
+
+    void move(bool to_notifier) noexcept {
+        if (to_notifier == notifier) return;
+        try {
+            replace_icon(to_notifier);
+        } catch (const std::exception& e) {
+            log("tray: {}", e.what());
+        }
+    }
+
+    void replace_icon(bool to_notifier) {
+        log("tray: {}", to_notifier ? "a StatusNotifier watcher appeared: the icon moves to it"
+                                    : "the StatusNotifier watcher is gone: the icon moves to the XEmbed tray");
+        notifier = to_notifier;
+        icon.reset();
+        icon = make_icon(menus, options, notifier);
+        std::lock_guard lock(caps_mutex);
+        caps = icon->capabilities();
+    }
+
+    GtkMenus& menus;
+    TrayOptions options;  // with the last menu and tooltip, for the next icon
+    bool notifier;
+    std::unique_ptr<Tray> icon;
+    guint watch = 0;
+    mutable std::mutex caps_mutex;
+    TrayCapabilities caps;
+};
+
 class LinuxTrayHost final : public TrayHost {
 public:
     LinuxTrayHost(GtkMenus& menus, TrayProtocol protocol) : menus(menus), protocol(protocol) {}
@@ -184,10 +263,10 @@ public:
     Result<std::unique_ptr<Tray>> create_tray(TrayOptions options) override {
         if (options.id.empty()) return make_error("a tray icon needs an id");
         if (gdk_display_get_default() == nullptr) return make_error("no display");
-        const bool notifier = protocol == TrayProtocol::status_notifier ||
-                              (protocol == TrayProtocol::automatic && status_notifier_watcher_present());
-        if (notifier) return std::unique_ptr<Tray>(std::make_unique<IndicatorTray>(menus, std::move(options)));
-        return std::unique_ptr<Tray>(std::make_unique<StatusIconTray>(menus, std::move(options)));
+        if (protocol != TrayProtocol::automatic) return make_icon(menus, options, protocol == TrayProtocol::status_notifier);
+        const bool watcher = status_notifier_watcher_present();
+        if (!watcher) log("tray: no StatusNotifier watcher on the bus: an XEmbed icon until one appears");
+        return std::unique_ptr<Tray>(std::make_unique<FollowingTray>(menus, std::move(options), watcher));
     }
 
 private:

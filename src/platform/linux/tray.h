@@ -1,6 +1,7 @@
-// Tray icons: a StatusNotifierItem (libayatana-appindicator) when a StatusNotifierWatcher is on
-// the session bus, a GtkStatusIcon for an XEmbed tray otherwise. The host is chosen when an
-// icon is made. Every call and every click happens on the GTK main thread.
+// Tray icons: a StatusNotifierItem (libayatana-appindicator) while a StatusNotifierWatcher is on
+// the session bus, a GtkStatusIcon for an XEmbed tray otherwise. The icon follows the watcher's
+// name: it moves when a watcher appears or goes. Every call and every click happens on the GTK
+// main thread.
 #pragma once
 
 #include <memory>
