@@ -7,3 +7,8 @@ add_test(NAME app.desktop
 set_tests_properties(app.desktop PROPERTIES LABELS e2e TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 
 tumbleby_test(app_dispatch_test SOURCES app_dispatch_test.cpp DEPS tumbleby_app tumbleby_platform_fake)
+
+# Importing the person's own pictures in the real library window: the file dialog and drops.
+add_test(NAME app.library_import
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/library_import.sh $<TARGET_FILE:tumbleby> $<TARGET_FILE:desktop_probe>)
+set_tests_properties(app.library_import PROPERTIES LABELS e2e TIMEOUT 240 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

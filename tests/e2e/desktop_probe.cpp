@@ -214,7 +214,7 @@ int run_file_dialog(bool multiple) {
     GtkEventLoop loop;
     auto services = make_desktop_services(loop);
     std::thread worker([&] {
-        OpenFileOptions options{"Add Media", "Media", {"png", "gif"}, multiple};
+        OpenFileOptions options{"Add Media", "Media", {"png", "gif"}, multiple, ""};
         services->file_dialog().open_files(options, [&loop](std::vector<std::string> paths) {
             std::string line = "picked " + std::to_string(paths.size());
             for (const std::string& path : paths) line += " [" + path + "]";
