@@ -185,6 +185,7 @@ bool handle_library_file_call(App& app, platform::Invocation&& call) {
     const bool multiple = options->multiple;
     options->parent_window = std::string(kLibraryLabel);
     dialog->open_files(*options, [resolver, multiple](std::vector<std::string> paths) {
+        log("file dialog: {} chosen", paths.size());
         resolver->resolve(open_file_answer(paths, multiple));
     });
     return true;

@@ -19,7 +19,7 @@ export NO_AT_BRIDGE=0
 
 data="$XDG_DATA_HOME/app.tumbleby.desktop"
 mkdir -p "$data"
-printf '{"locale": "en", "themeRev": 1, "weather": "off"}' >"$data/settings.json"
+printf '{"locale": "en", "themeRev": 1, "weather": "off", "onboardingDone": true}' >"$data/settings.json"
 # Not a first run, and nothing placed: the library opens with its home view.
 printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
   >"$data/install.json"
@@ -106,8 +106,10 @@ done
 import -window root "$shots/dialog.png"
 xdotool key ctrl+l
 xdotool type "$media/Pink Square.png"
-xdotool key Return
-IFS=$'\t' read -r id name type path _ <<<"$(imported 1)"
+# The dialog may still be checking what was typed: press until it answers.
+press_until "$app_fd" "*] file dialog: 1 chosen" Return || fail "the dialog did not take the file"
+record=$(imported 1) || exit 1
+IFS=$'\t' read -r id name type path _ <<<"$record"
 [ "$name" = "Pink Square" ] && [ "$type" = png ] && [ -f "$path" ] || fail "dialog import: $name $type $path"
 through_steps
 check_shown "Pink Square" "$id" dialog-import
@@ -129,6 +131,8 @@ drop_on_library() {
   [ "$moved" = 1 ] || fail "the drag did not start"
   xdotool mousemove "$tx" "$ty"
   xdotool mousemove "$((tx + 5))" "$((ty + 5))"
+  expect_line "$source_fd" "drag accepted" || fail "the library window did not take the drag"
+  import -window root "$shots/dragging-$(basename "$file").png"
   xdotool mouseup 1
   expect_line "$source_fd" "drag end" || fail "the drag did not end"
   kill "$source_pid" 2>/dev/null || true
@@ -138,7 +142,8 @@ for file in "$media/Blinky.gif" "$media/Violet.PNG" "$media/wave"; do
   click "Create your own"
   drop_on_library "$file"
   count=$((count + 1))
-  IFS=$'\t' read -r id name type path frames <<<"$(imported "$count")"
+  record=$(imported "$count") || exit 1
+  IFS=$'\t' read -r id name type path frames <<<"$record"
   case $file in
     *.gif) [ "$name" = Blinky ] && [ "$type" = gif ] || fail "GIF drop: $name $type" ;;
     *.PNG) [ "$name" = Violet ] && [ "$type" = png ] || fail "PNG drop: $name $type" ;;

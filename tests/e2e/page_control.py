@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Finds a control on a page of a running program over the accessibility bus and prints the
 centre of its box in screen coordinates ("X Y"), so a check can click it with xdotool.
 
