@@ -29,13 +29,6 @@ bool is_plain_extension(const std::string& text) {
     return true;
 }
 
-std::string ascii_lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 constexpr size_t kMaxFolderFrames = 1000;
 constexpr std::array<std::string_view, 6> kFrameExtensions = {"png", "webp", "gif", "apng", "jpg", "jpeg"};
 
