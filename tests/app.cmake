@@ -12,3 +12,8 @@ tumbleby_test(app_dispatch_test SOURCES app_dispatch_test.cpp DEPS tumbleby_app 
 add_test(NAME e2e.tray_watcher_later
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/tray_watcher_later.sh $<TARGET_FILE:tumbleby> $<TARGET_FILE:status_notifier_watcher>)
 set_tests_properties(e2e.tray_watcher_later PROPERTIES LABELS e2e TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+
+# Importing the person's own pictures in the real library window: the file dialog and drops.
+add_test(NAME app.library_import
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/library_import.sh $<TARGET_FILE:tumbleby> $<TARGET_FILE:desktop_probe>)
+set_tests_properties(app.library_import PROPERTIES LABELS e2e TIMEOUT 240 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

@@ -147,6 +147,74 @@ TEST(Dispatch, ImportedMediaReachesTheLibraryCommands) {
     EXPECT_EQ(run.reply("delete_local_asset")["error"], "Asset not found");
 }
 
+// The library page's file dialog and file drops reach the desktop's, and what they give is
+// imported.
+TEST(LibraryFiles, TheDialogAndDropsReachTheLibraryPage) {
+    const TempDir dir;
+    const std::filesystem::path picked = dir.path() / "picked" / "wave.gif";
+    write_text(picked, std::string("GIF89a\x03\0\x04\0", 10) + std::string(8, '\0'));
+    auto dialog = [](Value args, int id) {
+        Value line = invoke("plugin:dialog|open", std::move(args));
+        line["later"] = true;
+        line["id"] = id;
+        return line;
+    };
+    // A folder of frames: pictures only, in natural order; hidden files and folders left out.
+    const std::filesystem::path frames = dir.path() / "walk";
+    for (const char* name : {"walk_10.png", "walk_2.PNG", "walk_1.jpg", ".walk_0.png", "notes.txt", "more/walk_3.png"}) {
+        write_text(frames / name, "x");
+    }
+    const Value filters = Value::array({Value{{"name", "Media"}, {"extensions", {"gif", "PNG", "../x", "*", ""}}},
+                                        Value{{"name", "More"}, {"extensions", {"webp", "gif"}}}});
+    const HarnessRun run = run_harness(
+        dir.path(),
+        {dialog({{"title", "Choose a file"}, {"filters", filters}}, 1),
+         Value{{"file_dialog", {picked.string()}}},
+         dialog({{"multiple", true}}, 2),
+         Value{{"file_dialog", Value::array()}},
+         dialog({{"multiple", true}}, 3),
+         Value{{"file_dialog", {picked.string(), "/tmp/b.png"}}},
+         dialog({{"multiple", "yes"}}, 4),
+         invoke("plugin:dialog|open", Value::object(), "stage-0-normal"),
+         Value{{"file_drop", {{"type", "enter"}}}},
+         Value{{"file_drop", {{"type", "over"}}}},
+         Value{{"file_drop", {{"type", "drop"}, {"paths", {picked.string()}}}}},
+         Value{{"file_drop", {{"type", "drop"}, {"paths", {frames.string()}}}}},
+         quit()});
+    std::vector<Value> opened;
+    for (const auto& line : run.lines) {
+        if (line.contains("file_dialog_opened")) opened.push_back(line["file_dialog_opened"]);
+    }
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0], (Value{{"title", "Choose a file"}, {"multiple", false}, {"filter", "Media"},
+                                {"extensions", {"gif", "png", "webp"}}, {"window", "library"}}));
+    EXPECT_EQ(opened[1]["extensions"], Value::array());
+    std::map<int, Value> answers;
+    for (const auto& line : run.replies("plugin:dialog|open")) {
+        if (line.contains("id")) answers[line["id"].get<int>()] = line;
+    }
+    EXPECT_EQ(answers[1]["value"], picked.string());
+    EXPECT_TRUE(answers[2]["value"].is_null());
+    EXPECT_EQ(answers[3]["value"], Value::array({picked.string(), "/tmp/b.png"}));
+    EXPECT_THAT(answers[4].value("error", ""), testing::HasSubstr("multiple"));
+    const auto refused = std::ranges::find_if(run.lines, [](const Value& line) {
+        return line.value("reply", "") == "plugin:dialog|open" && line.value("window", "") == "stage-0-normal";
+    });
+    ASSERT_NE(refused, run.lines.end());
+    EXPECT_EQ((*refused)["error"], "Command plugin:dialog|open not allowed by ACL");
+
+    std::vector<Value> drops;
+    for (const auto& event : run.events("plugin:file-drop")) {
+        EXPECT_EQ(event["window"], "library");
+        drops.push_back(event["payload"]);
+    }
+    EXPECT_EQ(drops, (std::vector<Value>{Value{{"type", "enter"}, {"paths", Value::array()}},
+                                         Value{{"type", "drop"}, {"paths", {picked.string()}}},
+                                         Value{{"type", "drop"},
+                                               {"paths", {(frames / "walk_1.jpg").string(), (frames / "walk_2.PNG").string(),
+                                                          (frames / "walk_10.png").string()}}}}));
+}
+
 TEST(Dispatch, TheWallpaperCommandsRestoreTheUsersPictureAndRefuseBadScenes) {
     const TempDir dir;
     const std::filesystem::path own = dir.path() / "pictures" / "own.jpg";

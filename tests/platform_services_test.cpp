@@ -250,7 +250,7 @@ TEST(FakeDesktopServices, DropsReachOnlyAWatchedWindowAndDialogsWaitForTheirAnsw
     EXPECT_EQ(drops, std::vector<FileDropEvent>{drop});
 
     std::vector<std::vector<std::string>> answers;
-    services.file_dialog().open_files({"Add Media", "Media", {"png"}, true},
+    services.file_dialog().open_files({"Add Media", "Media", {"png"}, true, ""},
                                       [&](std::vector<std::string> paths) { answers.push_back(std::move(paths)); });
     EXPECT_TRUE(answers.empty());
     ASSERT_EQ(services.fake_file_dialog.opened().size(), 1u);

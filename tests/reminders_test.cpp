@@ -746,7 +746,7 @@ TEST(TestCommands, ShowWithoutRecording) {
         state->settings.break_buddy.kinds = {false, false, false};
         state->settings.break_buddy.kinds.water = false;
     }
-    for (const char* expected : {"break:stretch", "break:water", "break:eyes", "break:stretch"}) {
+    for (const char* expected : {"try:break:stretch", "try:break:water", "try:break:eyes", "try:break:stretch"}) {
         ASSERT_TRUE(test_break_reminder(f.app, std::nullopt));
         EXPECT_EQ(f.bubbles().back()["id"], expected);
     }
@@ -760,6 +760,32 @@ TEST(TestCommands, ShowWithoutRecording) {
     EXPECT_EQ(test_reminder(f.app, "gone").error(), "reminder not found");
     EXPECT_TRUE(f.history_actions().empty());
     EXPECT_EQ(f.core().lock_state()->reminders.stats.shown, 0u);
+}
+
+// The answer the stage page sends for a "Try" bubble carries the bubble's own id: whatever the
+// person presses, a preview leaves the day's counters, the history and the schedules alone.
+TEST(TestCommands, AnswersToAPreviewRecordNothing) {
+    Fixture f;
+    auto saved = save_reminder(f.app, input_of("Tea", "daily"));
+    ASSERT_TRUE(saved);
+    const auto before = f.core().lock_state()->reminder_runtime.break_state.snooze_until;
+    for (const char* action : {"done", "snooze", "missed", "dismiss"}) {
+        SCOPED_TRACE(action);
+        ASSERT_TRUE(test_reminder(f.app, saved->id));
+        const auto custom = f.bubbles().back()["id"].get<std::string>();
+        ASSERT_TRUE(reminder_action(f.app, custom, action, 10.0));
+        ASSERT_TRUE(test_break_reminder(f.app, "water"));
+        const auto water = f.bubbles().back()["id"].get<std::string>();
+        ASSERT_TRUE(reminder_action(f.app, water, action, 10.0));
+    }
+    EXPECT_EQ(reminder_action(f.app, f.bubbles().back()["id"].get<std::string>(), "nap", std::nullopt).error(), "invalid action");
+    auto state = f.core().lock_state();
+    EXPECT_EQ(state->reminders.stats.done + state->reminders.stats.shown + state->reminders.stats.snoozed +
+                  state->reminders.stats.missed,
+              0u);
+    EXPECT_TRUE(state->reminders.history.empty());
+    EXPECT_EQ(state->reminders.reminders.front().snooze_until, std::nullopt);
+    EXPECT_EQ(state->reminder_runtime.break_state.snooze_until, before);
 }
 
 CustomReminder stored_daily(std::string time, std::uint32_t lead = 0) {

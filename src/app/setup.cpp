@@ -15,6 +15,7 @@
 #include "core/deep_links.h"
 #include "core/input_hooks.h"
 #include "store/loading.h"
+#include "core/library_files.h"
 #include "core/library_window.h"
 #include "core/run_events.h"
 #include "pals/inbox.h"
@@ -40,7 +41,9 @@ void install_hooks(App& app) {
         if (app.neighbours.stage_window_event) app.neighbours.stage_window_event(app, event);
     });
     desktop.transport->set_command_handler([&app](platform::Invocation&& invocation) {
-        return app.has_core() && invoke_handler(app, std::move(invocation));
+        if (!app.has_core()) return false;
+        if (invocation.command == kOpenDialogCommand) return handle_library_file_call(app, std::move(invocation));
+        return invoke_handler(app, std::move(invocation));
     });
     desktop.loop->set_run_event_handler([&app](platform::RunEvent& event) { on_run_event(app, event); });
 }

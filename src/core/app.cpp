@@ -62,6 +62,10 @@ Desktop desktop_of(platform::Platform& platform, platform::DesktopServices& serv
     desktop.credentials = &services.credentials();
     desktop.notifier = &services.notifier();
     desktop.desktop_picture = &services.desktop_picture();
+    desktop.file_dialog = &services.file_dialog();
+    desktop.watch_file_drops = [&services](const std::string& label, platform::FileDropHandler handler) {
+        return services.watch_file_drops(label, std::move(handler));
+    };
     return desktop;
 }
 

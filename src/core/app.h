@@ -55,6 +55,9 @@ struct Desktop {
     platform::CredentialStore* credentials = nullptr;
     platform::Notifier* notifier = nullptr;
     platform::DesktopPicture* desktop_picture = nullptr;
+    platform::FileDialog* file_dialog = nullptr;
+    // Files dropped on a window's web view (DesktopServices::watch_file_drops).
+    std::function<Status(const std::string& window_label, platform::FileDropHandler)> watch_file_drops;
 };
 
 // The facilities of a platform and its desktop services (a fake one, in tests).

@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "core/analytics.h"
+#include "core/library_files.h"
 
 namespace tumbleby {
 
@@ -57,6 +58,7 @@ void open_library_window(App& app, std::optional<std::string> view) {
                 windows.focus(kLibraryLabel);
                 log("library window created");
                 created = true;
+                watch_library_drops(app);
             }
         }
     }

@@ -12,6 +12,7 @@ struct OpenFileOptions {
     std::string filter_name;              // "Media"
     std::vector<std::string> extensions;  // without the dot; matched without regard to case
     bool multiple = false;
+    std::string parent_window;            // label of the window it belongs to; empty: none
 };
 
 // Absolute paths of the chosen files; empty when the dialog was cancelled.

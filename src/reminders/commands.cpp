@@ -198,7 +198,8 @@ Status reminder_action(App& app, const std::string& id, const std::string& actio
     }
     static constexpr std::array<std::string_view, 5> kActions = {"done", "skip", "dismiss", "snooze", "missed"};
     if (std::ranges::find(kActions, action) == kActions.end()) return make_error("invalid action");
-    if (id.starts_with("pre:")) return {};
+    // A heads-up and a preview are no reminder of their own: nothing to count or reschedule.
+    if (id.starts_with("pre:") || id.starts_with(kPreviewPrefix)) return {};
 
     Core& core = core_state(app);
     const WallTime now = app.clock().wall_now();

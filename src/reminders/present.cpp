@@ -270,8 +270,10 @@ Status fire_break_reminder(App& app, std::optional<std::string> kind, bool test)
             ++round_robin;
         }
     }
-    ReminderItem item{"break:" + *kind, *kind, break_line(*kind, turkish, random_index(app.clock(), 6)),
-                      break_title(*kind, turkish), break_emoji(*kind), false};
+    const std::string id = "break:" + *kind;
+    ReminderItem item{test ? std::string(kPreviewPrefix) + id : id, *kind,
+                      break_line(*kind, turkish, random_index(app.clock(), 6)), break_title(*kind, turkish),
+                      break_emoji(*kind), false};
     auto shown = show_reminder(app, item, *kind);
     if (!shown) return make_error(shown.error());
     {
@@ -281,7 +283,7 @@ Status fire_break_reminder(App& app, std::optional<std::string> kind, bool test)
         clocks.last_break = app.clock().monotonic_now();
         clocks.snooze_until.reset();
         if (!test) {
-            record_reminder_event(state->reminders, item.id, *item.title, *item.emoji, "shown", app.clock().wall_now(),
+            record_reminder_event(state->reminders, id, *item.title, *item.emoji, "shown", app.clock().wall_now(),
                                   app.clock().time_zone());
         }
     }
@@ -304,7 +306,8 @@ Status fire_custom_reminder(App& app, const std::string& id, bool test) {
         if (found == list.end()) return make_error("reminder not found");
         reminder = *found;
     }
-    ReminderItem item{reminder.id, "custom", reminder.message.empty() ? reminder.title : reminder.message,
+    ReminderItem item{test ? std::string(kPreviewPrefix) + reminder.id : reminder.id, "custom",
+                      reminder.message.empty() ? reminder.title : reminder.message,
                       reminder.title, reminder.emoji, reminder.important};
     auto shown = show_reminder(app, item, std::nullopt);
     if (!shown) return make_error(shown.error());

@@ -16,8 +16,12 @@ namespace tumbleby {
 
 inline constexpr std::string_view kBubbleEvent = "tumbleby://break-reminder";
 
+// Before the id of a bubble that only shows what a reminder looks like (the library's "Try"):
+// its answers come back with this id and are no answer to the reminder itself.
+inline constexpr std::string_view kPreviewPrefix = "try:";
+
 struct ReminderItem {
-    std::string id;    // "break:<kind>", "pre:<reminder id>" or a reminder's id
+    std::string id;    // "break:<kind>", "pre:<reminder id>" or a reminder's id; kPreviewPrefix before it for a preview
     std::string kind;  // a break kind, or "custom"
     std::string text;
     std::optional<std::string> title;

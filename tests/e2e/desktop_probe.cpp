@@ -214,7 +214,7 @@ int run_file_dialog(bool multiple) {
     GtkEventLoop loop;
     auto services = make_desktop_services(loop);
     std::thread worker([&] {
-        OpenFileOptions options{"Add Media", "Media", {"png", "gif"}, multiple};
+        OpenFileOptions options{"Add Media", "Media", {"png", "gif"}, multiple, ""};
         services->file_dialog().open_files(options, [&loop](std::vector<std::string> paths) {
             std::string line = "picked " + std::to_string(paths.size());
             for (const std::string& path : paths) line += " [" + path + "]";
@@ -307,7 +307,13 @@ int run_drag_source(const std::string& path) {
         uris[1] = nullptr;
         gtk_selection_data_set_uris(data, uris);
     }), nullptr);
-    g_signal_connect(box, "drag-begin", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer) { say("drag begin"); }), nullptr);
+    g_signal_connect(box, "drag-begin", G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, gpointer) {
+        say("drag begin");
+        // The target took the drag: a drop now reaches it.
+        g_signal_connect(context, "action-changed", G_CALLBACK(+[](GdkDragContext*, GdkDragAction action, gpointer) {
+            say(action != 0 ? "drag accepted" : "drag refused");
+        }), nullptr);
+    }), nullptr);
     g_signal_connect(box, "drag-end", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer) { say("drag end"); }), nullptr);
     g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget* mapped, GdkEvent*, gpointer) -> gboolean {
         say_centre("source", mapped);

@@ -115,6 +115,9 @@ public:
         for (const auto& accelerator : options.taken_shortcuts) services.fake_shortcuts.take_elsewhere(accelerator);
         (void)services.fake_autostart.set_enabled(options.autostart_enabled);
         services.fake_desktop_picture.user_sets(options.desktop_picture);
+        // The fake desktop services watch drops on windows they are told of; the library is the
+        // one window that takes them.
+        services.add_window("library");
         install_hooks(*app);
         const auto& identity = config.identity;
         SetupFacts facts{options.data_dir,
@@ -187,6 +190,12 @@ public:
             platform.fake_windows_ref().raise_web_process_ended(line["web_process_ended"].get<std::string>());
         } else if (line.contains("close_window")) {
             platform.fake_windows_ref().raise_user_close(line["close_window"].get<std::string>());
+        } else if (line.contains("file_dialog")) {
+            if (!services.fake_file_dialog.answer(line["file_dialog"].get<std::vector<std::string>>())) {
+                reject("no file dialog open");
+            }
+        } else if (line.contains("file_drop")) {
+            drop(line["file_drop"]);
         } else if (line.contains("pointer")) {
             const Value& at = line["pointer"];
             if (at.is_null()) {
@@ -238,9 +247,18 @@ private:
         if (line.contains("page")) page = line["page"].get<std::string>();
         auto pending = platform.fake_transport_ref().invoke_as(window, command, args, page);
         app->wait_idle(kStepTimeout);
-        const auto reply = pending.wait(kStepTimeout);
         Value out{{"reply", command}, {"window", window}};
         if (line.contains("id")) out["id"] = line["id"];
+        // A call that waits for the person (the file dialog) answers in a later line's report.
+        if (line.value("later", false)) {
+            report();
+            later.push_back({std::move(pending), std::move(out)});
+            return;
+        }
+        print_reply(std::move(out), pending.wait(kStepTimeout));
+    }
+
+    void print_reply(Value out, const std::optional<platform::Reply>& reply) {
         if (!reply) {
             out["ok"] = false;
             out["error"] = "no answer";
@@ -253,6 +271,30 @@ private:
         }
         report();
         print(out);
+    }
+
+    void drop(const Value& spec) {
+        using Kind = platform::FileDropEvent::Kind;
+        const std::string type = spec.value("type", "drop");
+        platform::FileDropEvent event;
+        event.kind = type == "enter" ? Kind::enter : type == "over" ? Kind::over : type == "leave" ? Kind::leave : Kind::drop;
+        if (spec.contains("paths")) event.paths = spec["paths"].get<std::vector<std::string>>();
+        // Drops arrive on the main thread, as on the desktop.
+        platform.fake_loop_ref().post_main([this, window = spec.value("window", "library"), event] {
+            if (!services.drop(window, event)) reject("no drop watcher on " + window);
+        });
+    }
+
+    void report_later_replies() {
+        for (auto call = later.begin(); call != later.end();) {
+            if (auto reply = call->pending.get()) {
+                Value out = std::move(call->out);
+                call = later.erase(call);
+                print_reply(std::move(out), reply);
+            } else {
+                ++call;
+            }
+        }
     }
 
     // Everything new since the last report: windows created, events emitted, links opened.
@@ -283,7 +325,14 @@ private:
         for (; pictures_seen < pictures.size(); ++pictures_seen) {
             print({{"desktop_picture", pictures[pictures_seen].path}});
         }
+        const auto dialogs = services.fake_file_dialog.opened();
+        for (; dialogs_seen < dialogs.size(); ++dialogs_seen) {
+            const auto& asked = dialogs[dialogs_seen];
+            print({{"file_dialog_opened", {{"title", asked.title}, {"multiple", asked.multiple}, {"filter", asked.filter_name},
+                                           {"extensions", asked.extensions}, {"window", asked.parent_window}}}});
+        }
         report_tray();
+        report_later_replies();
     }
 
     // The tray icon's menu and tooltip, whenever either was set anew.
@@ -324,6 +373,12 @@ private:
     size_t changes_seen = 0;
     size_t menus_seen = 0;
     size_t tooltips_seen = 0;
+    size_t dialogs_seen = 0;
+    struct LaterReply {
+        platform::fake::PendingReply pending;
+        Value out;
+    };
+    std::vector<LaterReply> later;
 };
 
 std::optional<Options> parse_options(int argc, char** argv) {

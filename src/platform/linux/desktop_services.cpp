@@ -129,7 +129,12 @@ private:
 
 class MainThreadFileDialog final : public FileDialog {
 public:
-    explicit MainThreadFileDialog(EventLoop& loop) : loop(loop), inner(make_file_dialog()) {}
+    MainThreadFileDialog(EventLoop& loop, GtkWindows* windows)
+        : loop(loop), inner(make_file_dialog([windows](const std::string& label) -> GtkWindow* {
+              GtkWidget* view = windows != nullptr ? windows->web_view(label) : nullptr;
+              GtkWidget* top = view != nullptr ? gtk_widget_get_toplevel(view) : nullptr;
+              return top != nullptr && GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
+          })) {}
 
     void open_files(const OpenFileOptions& options, OpenFileCallback done) override {
         loop.post_main([this, options, done = std::move(done)]() mutable { inner->open_files(options, std::move(done)); });
@@ -149,7 +154,7 @@ public:
           tray_host(loop, menu_service.native()),
           shortcut_service(loop),
           notification_service(make_notifier(options.app_name)),
-          dialog_service(loop),
+          dialog_service(loop, windows),
           autostart_service(make_autostart(autostart_entry_for_this_program(options.app_id, options.app_name))),
           instance_service(make_single_instance(options.app_id)),
           opener_service(make_opener()),

@@ -37,10 +37,10 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 class NativeFileDialog final : public FileDialog {
 public:
-    explicit NativeFileDialog(std::function<GtkWindow*()> parent) : parent(std::move(parent)) {}
+    explicit NativeFileDialog(std::function<GtkWindow*(const std::string&)> parent) : parent(std::move(parent)) {}
 
     void open_files(const OpenFileOptions& options, OpenFileCallback done) override {
-        GtkWindow* owner = parent ? parent() : nullptr;
+        GtkWindow* owner = parent && !options.parent_window.empty() ? parent(options.parent_window) : nullptr;
         GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
             options.title.c_str(), owner, GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
         gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), options.multiple);
@@ -60,12 +60,12 @@ public:
     }
 
 private:
-    std::function<GtkWindow*()> parent;
+    std::function<GtkWindow*(const std::string&)> parent;
 };
 
 }  // namespace
 
-std::unique_ptr<FileDialog> make_file_dialog(std::function<GtkWindow*()> parent) {
+std::unique_ptr<FileDialog> make_file_dialog(std::function<GtkWindow*(const std::string&)> parent) {
     return std::make_unique<NativeFileDialog>(std::move(parent));
 }
 

@@ -6,13 +6,14 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/file_dialog.h"
 
 namespace tumbleby::platform::linux_desktop {
 
-// `parent` names the window the dialog belongs to when it opens (the library window);
-// it may answer nullptr.
-std::unique_ptr<FileDialog> make_file_dialog(std::function<GtkWindow*()> parent = {});
+// `parent` finds the window of OpenFileOptions::parent_window when the dialog opens, which the
+// dialog is then modal to; it may answer nullptr.
+std::unique_ptr<FileDialog> make_file_dialog(std::function<GtkWindow*(const std::string& label)> parent = {});
 
 }  // namespace tumbleby::platform::linux_desktop

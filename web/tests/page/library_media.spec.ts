@@ -248,6 +248,18 @@ test.describe('my characters and create views', () => {
     expect(await callsOf(page, 'import_local_frames')).toEqual([{ paths: ['/f/walk_1.png', '/f/walk_02.png', '/f/walk_10.png'], name: 'walk', fps: 12 }]);
     expect(await callsOf(page, 'import_local_file')).toEqual([]);
   });
+
+  test('a file dialog that cannot open is said, and nothing is imported', async ({ openPage, page }) => {
+    await openLibrary(page, openPage);
+    await show(page, 'create');
+    await page.evaluate(() => (window.__TUMBLEBY_FAKE__.dialogError = 'No file dialog on this desktop'));
+    for (const button of ['.choose-file', '.create-card.frames']) {
+      await page.locator(button).click();
+      await expect(page.locator('.toast-error').last()).toContainText("Couldn't import: No file dialog on this desktop");
+    }
+    await expect(page.locator('.view.create')).toHaveAttribute('data-step', 'upload');
+    expect([...(await callsOf(page, 'import_local_file')), ...(await callsOf(page, 'import_local_frames'))]).toEqual([]);
+  });
 });
 
 const wallpaper = (id: string, season: string, times: string[], version = 1) => ({

@@ -27,6 +27,8 @@ export class FakeTransport implements Transport {
   private held: (() => void)[] = [];
   holdSubscriptions = false;
   dialogResult: string | string[] | null = null;
+  /** When set, the dialog fails to open with this text. */
+  dialogError: string | null = null;
 
   /** Answers the command with a value, or with what the function returns (a throw rejects). */
   answer(command: string, value: unknown): this {
@@ -70,6 +72,7 @@ export class FakeTransport implements Transport {
 
   async openFileDialog(options: FileDialogOptions): Promise<string | string[] | null> {
     this.dialogs.push(options);
+    if (this.dialogError !== null) throw new Error(this.dialogError);
     return this.dialogResult;
   }
 

@@ -152,9 +152,22 @@ export default function CreateView() {
   );
   useEffect(() => () => void (fpsTimer.current && clearTimeout(fpsTimer.current)), []);
 
-  const chooseFile = async () => importPaths(await pickMediaFiles({ extensions: IMPORT_EXTENSIONS, title: t('create.pickFile') }));
+  // A dialog that cannot open is said, not swallowed: the person would otherwise see nothing.
+  const pick = async (options: Parameters<typeof pickMediaFiles>[0]): Promise<string[] | null> => {
+    try {
+      return await pickMediaFiles(options);
+    } catch (error) {
+      toasts.error(t('create.importFailed', { error: errorText(error, live.current.locale) }));
+      return null;
+    }
+  };
+  const chooseFile = async () => {
+    const picked = await pick({ extensions: IMPORT_EXTENSIONS, title: t('create.pickFile') });
+    if (picked) await importPaths(picked);
+  };
   const chooseFrames = async () => {
-    const picked = await pickMediaFiles({ extensions: FRAME_PICK_EXTENSIONS, multiple: true, title: t('create.pickFrames') });
+    const picked = await pick({ extensions: FRAME_PICK_EXTENSIONS, multiple: true, title: t('create.pickFrames') });
+    if (!picked) return;
     if (picked.length === 1) return void toasts.info(t('create.needTwoFrames'));
     await importPaths(naturalOrder(picked));
   };
