@@ -1,6 +1,7 @@
 // Back, search, the edit/play switch and the quick buttons for hiding and pausing everything.
 import { DEFAULT_SHORTCUTS } from '../../shared/defaults';
 import { shortcutText } from '../helpers/format';
+import { ShortcutKeys } from '../helpers/shortcut_keys';
 import { useI18n } from '../i18n';
 import { useStore } from '../store/store';
 import { useToasts } from '../store/toasts';
@@ -37,7 +38,7 @@ export function TopBar() {
           </button>
         ))}
         <span class="shortcut-hint" title={t('mode.switchHint', { shortcut: shortcutText(shortcut) })}>
-          {shortcutText(shortcut)}
+          <ShortcutKeys accelerator={shortcut} />
         </span>
       </div>
       <div class="quick" role="group" aria-label={t('topbar.quick')}>
