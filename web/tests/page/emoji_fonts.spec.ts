@@ -8,7 +8,7 @@ import { en } from '../../src/library/i18n/en';
 import { tr } from '../../src/library/i18n/tr';
 import { ICONS } from '../../src/library/views/reminder_editor';
 import { TEMPLATES } from '../../src/library/views/reminder_rules';
-import { expect, stillCharacter, test } from './fixtures';
+import { bubblePayload, expect, stillCharacter, test } from './fixtures';
 
 const API = 'http://api.tumbleby.test';
 const COLOUR_FONT = 'Noto Color Emoji';
@@ -118,21 +118,9 @@ test('the stage draws the emoji of its bubbles and scenes in colour', async ({ o
     stillCharacter('c1', 'blob', { x: 300, y: 400, size: 100 }),
   );
   await expect(page.locator('#stage .ov')).toHaveCount(1);
-  await page.evaluate(() =>
-    window.__TUMBLEBY_FAKE__.emit('tumbleby://break-reminder', {
-      id: 'custom:r1',
-      kind: 'custom',
-      title: 'Coffee ☕ with the team',
-      text: 'Bring a mug ❤️',
-      emoji: '☕',
-      okLabel: 'Done ✅',
-      snoozeLabel: 'Later',
-      closeLabel: 'Close',
-      snoozeMin: 10,
-      dismissSec: 0,
-      sound: false,
-      overlayId: 'c1',
-    }),
+  await page.evaluate(
+    (payload) => window.__TUMBLEBY_FAKE__.emit('tumbleby://break-reminder', payload),
+    bubblePayload({ id: 'custom:r1', kind: 'custom', title: 'Coffee ☕ with the team', text: 'Bring a mug ❤️', emoji: '☕', okLabel: 'Done ✅' }),
   );
   const bubble = page.locator('#stage .tip.break');
   await expect(bubble).toBeVisible();
