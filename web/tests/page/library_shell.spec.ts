@@ -167,6 +167,29 @@ test('the detail sheet of a built-in opens from a card and shows what the charac
   await expect(sheet).toHaveCount(0);
 });
 
+test('the quick buttons say what they will do, and say it anew the moment they are pressed', async ({ openPage, page }) => {
+  await openLibrary(openPage, page);
+  const quick = page.locator('.top-bar .quick');
+  for (const { label, tip, then, thenTip, command, body } of [
+    { label: 'Pause', tip: 'Pause all characters', then: 'Resume', thenTip: 'Resume all characters', command: 'set_all_paused', body: { paused: true } },
+    { label: 'Hide', tip: 'Hide all characters', then: 'Show', thenTip: 'Show all characters', command: 'set_hidden', body: { hidden: true } },
+  ]) {
+    const button = quick.getByRole('button', { name: label, exact: true });
+    await button.hover();
+    await expect(quick.getByRole('tooltip')).toHaveText(tip);
+    await expect(button).toHaveAccessibleDescription(tip);
+    // Pressed with the pointer still on it: the hint under it follows at once.
+    await button.click();
+    const pressed = quick.getByRole('button', { name: then, exact: true });
+    await expect(pressed).toHaveAccessibleDescription(thenTip);
+    await expect(quick.getByRole('tooltip')).toHaveText(thenTip);
+    expect(await page.evaluate((name) => window.__TUMBLEBY_FAKE__.callsOf(name).map((call) => call.body), command)).toEqual([body]);
+  }
+  // Only the hint of the button under the pointer shows.
+  await page.mouse.move(5, 5);
+  await expect(quick.getByRole('tooltip')).toHaveCount(0);
+});
+
 test('a state event with the same account revision keeps the token the page holds', async ({ openPage, page }) => {
   await openLibrary(openPage, page, { state: { account: { token: 'tok', userId: 'u', email: null, username: 'ada', isAnonymous: false } } });
   await expect(page.locator('.account-name')).toHaveText('ada');
