@@ -1,46 +1,6 @@
 import type { Page } from '@playwright/test';
 import { expect, test } from './fixtures';
-
-const API = 'http://api.tumbleby.test';
-
-async function openLibrary(
-  openPage: (file: string, prepare?: () => void) => Promise<Page>,
-  page: Page,
-  options: { state?: Record<string, unknown>; flags?: Record<string, boolean> } = {},
-) {
-  // The web service cannot be reached: every request to it fails at once.
-  await page.route(`${API}/**`, (route) => route.abort('internetdisconnected'));
-  await page.addInitScript(
-    ([state, flags]) => {
-      (window as unknown as { __prepare: unknown }).__prepare = { state, flags };
-    },
-    [options.state ?? {}, options.flags ?? {}] as const,
-  );
-  await openPage('index.html', () => {
-    const { state, flags } = (window as unknown as { __prepare: { state: Record<string, unknown>; flags: Record<string, boolean> } }).__prepare;
-    const fake = window.__TUMBLEBY_FAKE__;
-    fake.answer('get_state', {
-      mode: 'edit',
-      hidden: false,
-      allPaused: false,
-      overlays: [],
-      settings: { locale: 'en', theme: 'system', onboardingDone: true, apiBaseUrl: 'http://api.tumbleby.test' },
-      account: { token: null, userId: null, email: null, username: null, isAnonymous: true },
-      accountRev: 1,
-      installId: 'install-1',
-      appVersion: '0.3.16',
-      announcements: [],
-      ...state,
-    });
-    fake.answer('get_flags', flags);
-    fake.answer('add_overlay', { id: 'placed-1' });
-  });
-  await expect(page.locator('.sidebar')).toBeVisible();
-  return page;
-}
-
-const navigateEvent = (page: Page, view: unknown) =>
-  page.evaluate((payload) => window.__TUMBLEBY_FAKE__.emit('tumbleby://navigate', payload), { view });
+import { navigateEvent, openLibrary } from './library_page';
 
 const catalogue = (page: Page) =>
   page.evaluate(async () => (await (await fetch('/seed/catalog.json')).json()) as { entries: { slug: string; category: string; name: string }[] });
