@@ -90,8 +90,9 @@ test.describe('the update banner', () => {
   });
 });
 
-/** Stops the page's clock where it stands. */
-const pauseNow = async (page: Page) => page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1);
+/** Stops the page's clock two seconds on from where it stands (a pause cannot go back in time,
+ *  and the page's clock moves on while the call is on its way). */
+const pauseSoon = async (page: Page) => page.clock.pauseAt((await page.evaluate(() => Date.now())) + 2_000);
 
 test.describe('when the native side does not answer', () => {
   test('the slow-start screen comes after 8 s in the stored language, and its retry brings the library up', async ({ openPage, page }) => {
@@ -102,9 +103,9 @@ test.describe('when the native side does not answer', () => {
       fake.answer('get_state', () => new Promise(() => {}));
       fake.answer('get_flags', {});
     });
-    await pauseNow(page);
     await expect(page.locator('.start-screen')).toBeVisible();
     await expect(page.locator('.start-screen.slow')).toHaveCount(0);
+    await pauseSoon(page);
     await page.clock.runFor(8_000);
     const slow = page.locator('.start-screen.slow');
     await expect(slow.locator('h1')).toHaveText('Tumbleby açılırken takıldı');
@@ -127,7 +128,7 @@ test.describe('when the native side does not answer', () => {
     await openPage('index.html', () => {
       window.__TUMBLEBY_FAKE__.answer('get_state', () => new Promise(() => {}));
     });
-    await pauseNow(page);
+    await pauseSoon(page);
     await page.clock.runFor(8_000);
     const slow = page.locator('.start-screen.slow');
     await slow.getByRole('button', { name: 'Tekrar dene' }).click();
