@@ -92,7 +92,7 @@ test('the library draws the emoji of its texts, reminders and countdowns in colo
   await page.evaluate(() => window.__TUMBLEBY_FAKE__.emit('tumbleby://navigate', { view: 'reminders' }));
   // The quick-add chips as the view draws them: "🍽️ Lunch time" and the others.
   await expect(page.locator('.quick-add .chip')).toHaveCount(TEMPLATES.length);
-  expect(await outlineEmoji(page, '.quick-add .chip')).toEqual([]);
+  expect(await outlineEmoji(page, '.quick-add .chip, .quick-add .chip *')).toEqual([]);
 
   const shown = emojiOf([
     en,
