@@ -101,8 +101,10 @@ test.describe('the search box', () => {
       await expect(options.nth(1)).toHaveAttribute('aria-selected', 'true');
       const name = (await options.nth(1).locator('span').first().textContent())!;
       await box.press('Enter');
-      await expect(page.locator('.detail-sheet .detail-info h2')).toHaveText(name);
-      await page.keyboard.press('Escape');
+      const sheet = page.locator('.detail-sheet');
+      await expect(sheet.locator('.detail-info h2')).toHaveText(name);
+      await sheet.locator('.dialog-close').click();
+      await expect(sheet).toHaveCount(0);
 
       await box.fill('zzqqxx');
       await expect(page.getByRole('search').locator('.none')).toHaveText(none);
