@@ -33,23 +33,26 @@ async function outlineEmoji(page: Page, selector: string): Promise<string[]> {
   const cdp: CDPSession = await page.context().newCDPSession(page);
   await cdp.send('DOM.enable');
   await cdp.send('CSS.enable');
-  const { root } = await cdp.send('DOM.getDocument', { depth: -1, pierce: true });
+  const { root } = await cdp.send('DOM.getDocument', { depth: -1 });
   const { nodeIds } = await cdp.send('DOM.querySelectorAll', { nodeId: root.nodeId, selector });
   expect(nodeIds.length, selector).toBeGreaterThan(0);
+  // The fonts reported are those of an element's own text, not of its children's; both lists
+  // are in document order.
+  const texts = await page.evaluate(
+    (query) =>
+      [...document.querySelectorAll(query)].map((element) =>
+        [...element.childNodes].filter((node) => node.nodeType === Node.TEXT_NODE).map((node) => (node as Text).data).join(''),
+      ),
+    selector,
+  );
+  expect(texts).toHaveLength(nodeIds.length);
   let checked = 0;
   const wrong: string[] = [];
-  for (const nodeId of nodeIds) {
-    const { object } = await cdp.send('DOM.resolveNode', { nodeId });
-    const { result } = await cdp.send('Runtime.callFunctionOn', {
-      objectId: object.objectId!,
-      // The fonts reported are those of the element's own text, not of its children's.
-      functionDeclaration: 'function () { return [...this.childNodes].filter((n) => n.nodeType === 3).map((n) => n.data).join(""); }',
-      returnByValue: true,
-    });
-    const content = String(result.value ?? '');
-    const { fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
-    if (!content.trim()) continue;
+  for (const [index, nodeId] of nodeIds.entries()) {
+    const content = texts[index]!;
     const expected = graphemes(content).filter((grapheme) => EMOJI.test(grapheme)).length;
+    if (expected === 0) continue;
+    const { fonts } = await cdp.send('CSS.getPlatformFontsForNode', { nodeId });
     const colour = fonts.filter((font) => font.familyName === COLOUR_FONT).reduce((sum, font) => sum + font.glyphCount, 0);
     checked += expected;
     if (colour < expected) wrong.push(`${content} (${fonts.map((font) => font.familyName).join(', ')})`);
