@@ -1,4 +1,4 @@
-import type { Page } from '@playwright/test';
+import type { Locator, Page } from '@playwright/test';
 import { expect, PAGE_START, test } from './fixtures';
 
 const API = 'http://api.tumbleby.test';
@@ -51,16 +51,20 @@ const character = (id: string, slug: string, extra: Record<string, unknown> = {}
 
 type OpenPage = (file: string, prepare?: () => void) => Promise<Page>;
 
-async function openLibrary(openPage: OpenPage, page: Page, overlays: unknown[]) {
+async function openLibrary(openPage: OpenPage, page: Page, overlays: unknown[], locale = 'en') {
   await page.route(`${API}/**`, (route) => route.abort('internetdisconnected'));
-  await page.addInitScript((list) => ((window as unknown as { __overlays: unknown }).__overlays = list), overlays);
+  await page.addInitScript(
+    ([list, language]) => Object.assign(window, { __overlays: list, __locale: language }),
+    [overlays, locale] as const,
+  );
   await openPage('index.html', () => {
     const fake = window.__TUMBLEBY_FAKE__;
+    const setup = window as unknown as { __overlays: unknown; __locale: string };
     fake.answer('get_state', {
       mode: 'edit',
-      overlays: (window as unknown as { __overlays: unknown }).__overlays,
+      overlays: setup.__overlays,
       displays: [{ id: 'display-0', name: 'Built-in', primary: true, workArea: { x: 0, y: 0, width: 1920, height: 1080 } }],
-      settings: { locale: 'en', theme: 'system', onboardingDone: true, apiBaseUrl: 'http://api.tumbleby.test' },
+      settings: { locale: setup.__locale, theme: 'system', onboardingDone: true, apiBaseUrl: 'http://api.tumbleby.test' },
       account: { token: null, userId: null, email: null, username: null, isAnonymous: true },
       appVersion: '0.3.16',
       announcements: [],
@@ -89,6 +93,17 @@ async function showOverlays(page: Page, overlays: unknown[]) {
   await page.clock.runFor(100);
 }
 
+/** What the date field reads, part by part in the order it shows them. */
+const shownDate = (editor: Locator) =>
+  editor.locator('.date-field select').evaluateAll((selects) => selects.map((select) => (select as HTMLSelectElement).selectedOptions[0]?.text));
+
+async function pickDate(editor: Locator, date: string) {
+  const [year, month, day] = date.split('-').map(Number);
+  await editor.locator('select[name="year"]').selectOption(String(year));
+  await editor.locator('select[name="month"]').selectOption(String(month));
+  await editor.locator('select[name="day"]').selectOption(String(day));
+}
+
 const cells = (page: Page) => page.locator('#stage .ov .cd .c');
 const callsOf = (page: Page, command: string) => page.evaluate((name) => window.__TUMBLEBY_FAKE__.callsOf(name).map((call) => call.body), command);
 
@@ -102,7 +117,7 @@ test.describe('the countdown editor', () => {
     await expect(editor).toBeVisible();
     // Without a countdown of its own the character starts from the New Year preset.
     await expect(editor.locator('[data-preset="newyear"]')).toHaveAttribute('aria-checked', 'true');
-    await expect(editor.locator('input[name="date"]')).toHaveValue('2027-01-01');
+    await expect.poll(() => shownDate(editor)).toEqual(['January', '1', '2027']);
     await expect(editor.locator('.countdown-repeat-hint')).toHaveText('Every year on January 1');
     await expect(editor.locator('[data-preset]')).toHaveText([
       '🎆 New Year',
@@ -120,11 +135,11 @@ test.describe('the countdown editor', () => {
     await expect(save).toBeDisabled();
     await editor.locator('input[name="title"]').fill(TITLE_30);
     await expect(editor.locator('input[name="title"]')).toHaveValue(TITLE_24);
-    await editor.locator('input[name="date"]').fill('2026-12-01');
+    await pickDate(editor, '2026-12-01');
     await expect(editor.getByText('That moment has already passed. Pick a later date.')).toBeVisible();
     await expect(save).toBeDisabled();
 
-    await editor.locator('input[name="date"]').fill('2026-12-24');
+    await pickDate(editor, '2026-12-24');
     await editor.locator('input[name="time"]').fill('18:30');
     await editor.locator('[data-display="badge"]').click();
     await editor.locator('input[name="progress"]').check();
@@ -138,6 +153,28 @@ test.describe('the countdown editor', () => {
     await expect(editor).toHaveCount(0);
   });
 
+  // The character menu's quick New Year countdown is stored with the year 2000: it repeats yearly.
+  const QUICK_NEW_YEAR = { preset: 'newyear', title: null, date: '2000-01-01', time: '00:00', repeat: 'yearly', display: 'board', progress: false, remind: true, since: null };
+  for (const { locale, group, day, next, once } of [
+    { locale: 'en', group: 'Date', day: ['January', '1', '2027'], next: 'Next: Friday, January 1, 2027 at 12:00 AM', once: 'Once' },
+    { locale: 'tr', group: 'Tarih', day: ['1', 'Ocak', '2027'], next: 'Sıradaki: 1 Ocak 2027 Cuma 00:00', once: 'Bir kez' },
+  ]) {
+    test(`a repeating countdown shows the day it counts to, written as ${locale} writes dates`, async ({ openPage, page }) => {
+      await openLibrary(openPage, page, [character('p1', 'blob', { countdown: QUICK_NEW_YEAR })], locale);
+      await page.evaluate(() => window.__TUMBLEBY_FAKE__.emit('tumbleby://navigate', { view: 'countdown:p1' }));
+      const editor = page.locator('.dialog.countdown-editor');
+      await expect(editor.getByRole('group', { name: group })).toBeVisible();
+      await expect.poll(() => shownDate(editor)).toEqual(day);
+      await expect(editor.locator('.countdown-next')).toHaveText(next);
+      // Made a one-off, it counts to the day it showed, not to a day in 2000.
+      await editor.getByRole('radio', { name: once, exact: true }).click();
+      await expect.poll(() => shownDate(editor)).toEqual(day);
+      await expect(editor.locator('.countdown-next')).toHaveText(next);
+      await editor.locator('.countdown-save').click();
+      await expect.poll(() => callsOf(page, 'update_overlay')).toEqual([{ id: 'p1', patch: { countdown: { ...QUICK_NEW_YEAR, date: '2027-01-01', repeat: 'once' } } }]);
+    });
+  }
+
   test('a character that has a countdown keeps its look when the preset changes, and can lose the countdown', async ({ openPage, page }) => {
     await openLibrary(openPage, page, [character('p1', 'blob', { countdown: EDITED })]);
     await page.evaluate(() => window.__TUMBLEBY_FAKE__.emit('tumbleby://navigate', { view: 'countdown:p1' }));
@@ -145,7 +182,7 @@ test.describe('the countdown editor', () => {
     await expect(editor.locator('input[name="title"]')).toHaveValue(TITLE_24);
     await editor.locator('[data-preset="weekend"]').click();
     // The coming Friday at 18:00, every week; still a badge, as edited.
-    await expect(editor.locator('input[name="date"]')).toHaveValue('2026-12-18');
+    await expect.poll(() => shownDate(editor)).toEqual(['December', '18', '2026']);
     await expect(editor.locator('input[name="time"]')).toHaveValue('18:00');
     await expect(editor.locator('[data-repeat="weekly"]')).toHaveAttribute('aria-checked', 'true');
     await expect(editor.locator('.countdown-repeat-hint')).toHaveText('Every Friday at 18:00');

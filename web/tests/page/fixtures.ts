@@ -87,4 +87,18 @@ export function walkingCharacter(id: string, at: { x: number; y: number; size: n
   };
 }
 
+/** A bubble the native side sends to a stage ("tumbleby://break-reminder"), over character c1. */
+export function bubblePayload(extra: Record<string, unknown>) {
+  return {
+    okLabel: 'Drank it',
+    snoozeLabel: 'Later',
+    closeLabel: 'Close',
+    snoozeMin: 10,
+    dismissSec: 0,
+    sound: false,
+    overlayId: 'c1',
+    ...extra,
+  };
+}
+
 export { expect };

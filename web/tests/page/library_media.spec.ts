@@ -98,6 +98,35 @@ test.describe('on-screen view', () => {
     await expect(rows.nth(0).locator('[data-field="mirror"]')).toHaveAttribute('aria-pressed', 'true');
   });
 
+  test('copies of one character can be told apart by name, place and size', async ({ openPage, page }) => {
+    // A duplicate starts as a copy of the same size a little beside the first; a third stands
+    // at the right edge, bigger.
+    await openLibrary(page, openPage, {
+      state: { overlays: [placed('p1', 'Pip', { x: 100, y: 700 }), placed('p2', 'Pip', { x: 140, y: 700 }), placed('m1', 'Moss'), placed('p3', 'Pip', { x: 1700, y: 560, size: 360 })] },
+    });
+    await show(page, 'onscreen');
+    const rows = page.locator('.onscreen-row');
+    await expect(rows.locator('.onscreen-name')).toHaveText(['Pip', 'Pip (2)', 'Moss', 'Pip (3)']);
+    const spots = rows.locator('.onscreen-spot[role="img"]');
+    expect(await spots.evaluateAll((list) => list.map((spot) => spot.getAttribute('aria-label')))).toEqual([
+      'Screen: 100, 700 · 180 px',
+      'Screen: 140, 700 · 180 px',
+      'Screen: 100, 200 · 180 px',
+      'Screen: 1700, 560 · 360 px',
+    ]);
+    // The mark on the small screen stands where the character does, at its size.
+    const mark = async (row: number) => {
+      const screen = (await spots.nth(row).boundingBox())!;
+      const box = (await spots.nth(row).locator('i').boundingBox())!;
+      return { x: (box.x - screen.x) / screen.width, width: box.width / screen.width };
+    };
+    const [first, last] = [await mark(0), await mark(3)];
+    expect(first.x).toBeCloseTo(100 / 1920, 1);
+    expect(last.x).toBeCloseTo(1700 / 1920, 1);
+    expect(last.width).toBeCloseTo(2 * first.width, 2);
+    await expect(rows.nth(1).locator('.remove')).toHaveAccessibleName('Remove Pip (2)');
+  });
+
   test('a refused change is put back and the native message shown', async ({ openPage, page }) => {
     await openLibrary(page, openPage, {
       state: { overlays: [placed('p1', 'Pip')] },

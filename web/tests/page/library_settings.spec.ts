@@ -5,16 +5,22 @@ const API = 'http://api.tumbleby.test/api/v1';
 
 /** Opens the settings view on the given route; set_settings merges patches the way the native
  *  side does and refuses an API address other than the official one. */
-async function openSettings(openPage: (file: string, prepare?: () => void) => Promise<Page>, page: Page, route: string, account: Record<string, unknown>) {
+async function openSettings(
+  openPage: (file: string, prepare?: () => void) => Promise<Page>,
+  page: Page,
+  route: string,
+  account: Record<string, unknown>,
+  extra: Record<string, unknown> = {},
+) {
   await page.addInitScript(
-    (value) => {
-      (window as unknown as { __setup: unknown }).__setup = { account: value };
+    ([value, more]) => {
+      (window as unknown as { __setup: unknown }).__setup = { account: value, extra: more };
     },
-    account,
+    [account, extra] as const,
   );
   await openPage('index.html', () => {
     const fake = window.__TUMBLEBY_FAKE__;
-    const setup = (window as unknown as { __setup: { account: Record<string, unknown> } }).__setup;
+    const setup = (window as unknown as { __setup: { account: Record<string, unknown>; extra: Record<string, unknown> } }).__setup;
     const state: Record<string, any> = {
       mode: 'edit',
       overlays: [],
@@ -26,6 +32,7 @@ async function openSettings(openPage: (file: string, prepare?: () => void) => Pr
       accountRev: 1,
       installId: 'install-1',
       appVersion: '0.3.16',
+      ...setup.extra,
     };
     fake.answer('get_state', () => structuredClone(state));
     fake.answer('get_flags', {});
@@ -107,10 +114,30 @@ test('a shortcut is captured from a key press with a modifier; a plain letter is
   await page.keyboard.press('a');
   await expect(button).toHaveText('Press keys…');
   await page.keyboard.press('Control+Shift+K');
-  await expect(button).toHaveText('CommandOrControl+Shift+K');
+  await expect(button).toHaveText('Ctrl + Shift + K');
   expect(await calls(page, 'set_settings')).toEqual([
     { patch: { shortcuts: { toggleMode: 'CommandOrControl+Alt+L', toggleHidden: 'CommandOrControl+Alt+H', openLibrary: 'CommandOrControl+Shift+K' } } },
   ]);
+});
+
+test('a shortcut reads as its keys wherever it is shown', async ({ openPage, page }) => {
+  await fakeService(page, {});
+  await openSettings(openPage, page, 'settings:shortcuts', anonymous, {
+    shortcutErrors: ['toggleHidden: CommandOrControl+Alt+H (taken by another program)', 'something the page does not know'],
+  });
+  const buttons = page.locator('.settings-section#set-shortcuts button.shortcut');
+  await expect(buttons).toHaveText(['Ctrl + Alt + L', 'Ctrl + Alt + H', 'Ctrl + Alt + O']);
+  await expect(buttons.first().locator('kbd')).toHaveText(['Ctrl', 'Alt', 'L']);
+  await expect(page.locator('.settings-section#set-shortcuts .warning')).toHaveText(
+    'These shortcuts are used by another program: Hide or show characters: Ctrl + Alt + H (taken by another program), something the page does not know',
+  );
+  await expect(page.locator('.top-bar .shortcut-hint')).toHaveText('Ctrl + Alt + L');
+
+  // A changed shortcut reads the same way at once, in the top bar too.
+  await buttons.first().click();
+  await page.keyboard.press('Control+Alt+Shift+F5');
+  await expect(buttons.first()).toHaveText('Ctrl + Alt + Shift + F5');
+  await expect(page.locator('.top-bar .shortcut-hint')).toHaveText('Ctrl + Alt + Shift + F5');
 });
 
 test('signing up hands the new account to the native side; logging out signs out locally', async ({ openPage, page }) => {

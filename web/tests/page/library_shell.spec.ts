@@ -1,46 +1,6 @@
 import type { Page } from '@playwright/test';
 import { expect, test } from './fixtures';
-
-const API = 'http://api.tumbleby.test';
-
-async function openLibrary(
-  openPage: (file: string, prepare?: () => void) => Promise<Page>,
-  page: Page,
-  options: { state?: Record<string, unknown>; flags?: Record<string, boolean> } = {},
-) {
-  // The web service cannot be reached: every request to it fails at once.
-  await page.route(`${API}/**`, (route) => route.abort('internetdisconnected'));
-  await page.addInitScript(
-    ([state, flags]) => {
-      (window as unknown as { __prepare: unknown }).__prepare = { state, flags };
-    },
-    [options.state ?? {}, options.flags ?? {}] as const,
-  );
-  await openPage('index.html', () => {
-    const { state, flags } = (window as unknown as { __prepare: { state: Record<string, unknown>; flags: Record<string, boolean> } }).__prepare;
-    const fake = window.__TUMBLEBY_FAKE__;
-    fake.answer('get_state', {
-      mode: 'edit',
-      hidden: false,
-      allPaused: false,
-      overlays: [],
-      settings: { locale: 'en', theme: 'system', onboardingDone: true, apiBaseUrl: 'http://api.tumbleby.test' },
-      account: { token: null, userId: null, email: null, username: null, isAnonymous: true },
-      accountRev: 1,
-      installId: 'install-1',
-      appVersion: '0.3.16',
-      announcements: [],
-      ...state,
-    });
-    fake.answer('get_flags', flags);
-    fake.answer('add_overlay', { id: 'placed-1' });
-  });
-  await expect(page.locator('.sidebar')).toBeVisible();
-  return page;
-}
-
-const navigateEvent = (page: Page, view: unknown) =>
-  page.evaluate((payload) => window.__TUMBLEBY_FAKE__.emit('tumbleby://navigate', payload), { view });
+import { navigateEvent, openLibrary } from './library_page';
 
 const catalogue = (page: Page) =>
   page.evaluate(async () => (await (await fetch('/seed/catalog.json')).json()) as { entries: { slug: string; category: string; name: string }[] });
@@ -165,6 +125,29 @@ test('the detail sheet of a built-in opens from a card and shows what the charac
   await expect(sheet.locator('.detail-preview img')).toHaveAttribute('src', '/seed/cat-sleep.svg');
   await page.keyboard.press('Escape');
   await expect(sheet).toHaveCount(0);
+});
+
+test('the quick buttons say what they will do, and say it anew the moment they are pressed', async ({ openPage, page }) => {
+  await openLibrary(openPage, page);
+  const quick = page.locator('.top-bar .quick');
+  for (const { label, tip, then, thenTip, command, body } of [
+    { label: 'Pause', tip: 'Pause all characters', then: 'Resume', thenTip: 'Resume all characters', command: 'set_all_paused', body: { paused: true } },
+    { label: 'Hide', tip: 'Hide all characters', then: 'Show', thenTip: 'Show all characters', command: 'set_hidden', body: { hidden: true } },
+  ]) {
+    const button = quick.getByRole('button', { name: label, exact: true });
+    await button.hover();
+    await expect(quick.getByRole('tooltip')).toHaveText(tip);
+    await expect(button).toHaveAccessibleDescription(tip);
+    // Pressed with the pointer still on it: the hint under it follows at once.
+    await button.click();
+    const pressed = quick.getByRole('button', { name: then, exact: true });
+    await expect(pressed).toHaveAccessibleDescription(thenTip);
+    await expect(quick.getByRole('tooltip')).toHaveText(thenTip);
+    expect(await page.evaluate((name) => window.__TUMBLEBY_FAKE__.callsOf(name).map((call) => call.body), command)).toEqual([body]);
+  }
+  // Only the hint of the button under the pointer shows.
+  await page.mouse.move(5, 5);
+  await expect(quick.getByRole('tooltip')).toHaveCount(0);
 });
 
 test('a state event with the same account revision keeps the token the page holds', async ({ openPage, page }) => {

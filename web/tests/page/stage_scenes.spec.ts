@@ -1,5 +1,5 @@
 import type { Page } from '@playwright/test';
-import { expect, PAGE_START, test } from './fixtures';
+import { bubblePayload, expect, PAGE_START, test } from './fixtures';
 
 const SPRITE = 'data:image/svg+xml,' + encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10"/></svg>');
 
@@ -40,20 +40,7 @@ async function openStage(openPage: (file: string, prepare?: () => void) => Promi
   await expect(page.locator('#stage .ov')).toHaveCount(1);
 }
 
-const WATER_BREAK = {
-  id: 'break:water',
-  kind: 'water',
-  title: 'Water break',
-  text: 'Have a glass of water <b>now</b>',
-  emoji: '💧',
-  okLabel: 'Drank it',
-  snoozeLabel: 'Later',
-  closeLabel: 'Close',
-  snoozeMin: 10,
-  dismissSec: 0,
-  sound: false,
-  overlayId: 'c1',
-};
+const WATER_BREAK = bubblePayload({ id: 'break:water', kind: 'water', title: 'Water break', text: 'Have a glass of water <b>now</b>', emoji: '💧' });
 
 const lastRects = (page: Page) =>
   page.evaluate(() => {

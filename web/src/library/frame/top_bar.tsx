@@ -1,11 +1,13 @@
 // Back, search, the edit/play switch and the quick buttons for hiding and pausing everything.
 import { DEFAULT_SHORTCUTS } from '../../shared/defaults';
 import { shortcutText } from '../helpers/format';
+import { ShortcutKeys } from '../helpers/shortcut_keys';
 import { useI18n } from '../i18n';
 import { useStore } from '../store/store';
 import { useToasts } from '../store/toasts';
 import { quickControls } from './optimistic';
 import { SearchBox } from './search_box';
+import { WithTip } from './tip';
 
 export function TopBar() {
   const { t } = useI18n();
@@ -37,16 +39,20 @@ export function TopBar() {
           </button>
         ))}
         <span class="shortcut-hint" title={t('mode.switchHint', { shortcut: shortcutText(shortcut) })}>
-          {shortcutText(shortcut)}
+          <ShortcutKeys accelerator={shortcut} />
         </span>
       </div>
       <div class="quick" role="group" aria-label={t('topbar.quick')}>
-        <button type="button" class="button" aria-pressed={app?.hidden === true} title={t(app?.hidden ? 'topbar.showAll' : 'topbar.hideAll')} onClick={() => void controls.toggleHidden()}>
-          {t(app?.hidden ? 'topbar.show' : 'topbar.hide')}
-        </button>
-        <button type="button" class="button" aria-pressed={app?.allPaused === true} title={t(app?.allPaused ? 'topbar.resumeAll' : 'topbar.pauseAll')} onClick={() => void controls.togglePaused()}>
-          {t(app?.allPaused ? 'topbar.resume' : 'topbar.pause')}
-        </button>
+        <WithTip id="tip-hide-all" text={t(app?.hidden ? 'topbar.showAll' : 'topbar.hideAll')}>
+          <button type="button" class="button" aria-describedby="tip-hide-all" onClick={() => void controls.toggleHidden()}>
+            {t(app?.hidden ? 'topbar.show' : 'topbar.hide')}
+          </button>
+        </WithTip>
+        <WithTip id="tip-pause-all" text={t(app?.allPaused ? 'topbar.resumeAll' : 'topbar.pauseAll')}>
+          <button type="button" class="button" aria-describedby="tip-pause-all" onClick={() => void controls.togglePaused()}>
+            {t(app?.allPaused ? 'topbar.resume' : 'topbar.pause')}
+          </button>
+        </WithTip>
       </div>
     </header>
   );

@@ -83,8 +83,10 @@ export default function BrowseView() {
     if (running.current || !list.hasMore || list.error) return;
     void load(list.page + 1);
   };
+  // What the sentinel may load: an observer of an earlier page can still report once the eighth
+  // page is in, before its effect is undone, so the limit is checked when it fires.
   const moreRef = useRef(more);
-  moreRef.current = more;
+  moreRef.current = () => list.page < AUTO_PAGES && more();
 
   const sentinel = useRef<HTMLDivElement>(null);
   const automatic = list.page < AUTO_PAGES;

@@ -17,7 +17,8 @@ import {
   normalizeCountdown,
   type Countdown,
 } from '../../shared';
-import { presetChoiceLabel, previewOf, repeatHint, switchPreset } from './countdown_rules';
+import { countdownDay, presetChoiceLabel, previewOf, repeatHint, switchPreset } from './countdown_rules';
+import { DateField } from './parts/date_field';
 
 const REPEAT_KEYS: Record<Countdown['repeat'], string> = {
   once: 'countdown.repeatOnce',
@@ -45,6 +46,7 @@ export function CountdownEditor(props: { target: PlacedCharacter; onClose: () =>
   const language = locale === 'en' ? 'en' : 'tr';
   const preview = previewOf(draft, Date.now(), language);
   const hint = repeatHint(draft, t, language);
+  const shownDay = countdownDay(draft, Date.now());
 
   const send = async (countdown: Countdown | null, doneKey: string) => {
     setBusy(true);
@@ -107,21 +109,18 @@ export function CountdownEditor(props: { target: PlacedCharacter; onClose: () =>
         </label>
       ) : null}
       <div class="field countdown-when">
-        <label>
+        <div class="countdown-date">
           <span class="field-label">{t('countdown.date')}</span>
-          <input
-            class="input"
-            type="date"
-            name="date"
-            min="2000-01-01"
-            max="2100-12-31"
-            value={draft.date}
-            onInput={(event) => {
-              const value = (event.currentTarget as HTMLInputElement).value;
-              if (value) set({ date: value });
-            }}
+          <DateField
+            label={t('countdown.date')}
+            partLabels={{ day: t('birthday.day'), month: t('birthday.month'), year: t('birthday.year') }}
+            value={shownDay}
+            language={language}
+            firstYear={2000}
+            lastYear={2100}
+            onChange={(date) => set({ date })}
           />
-        </label>
+        </div>
         <label>
           <span class="field-label">{t('countdown.time')}</span>
           <input
@@ -140,7 +139,7 @@ export function CountdownEditor(props: { target: PlacedCharacter; onClose: () =>
         <span class="field-label">{t('countdown.repeat')}</span>
         <div class="segmented countdown-repeat" role="radiogroup" aria-label={t('countdown.repeat')}>
           {COUNTDOWN_REPEATS.map((repeat) => (
-            <button key={repeat} type="button" role="radio" data-repeat={repeat} aria-checked={draft.repeat === repeat} class={draft.repeat === repeat ? 'active' : ''} onClick={() => set({ repeat })}>
+            <button key={repeat} type="button" role="radio" data-repeat={repeat} aria-checked={draft.repeat === repeat} class={draft.repeat === repeat ? 'active' : ''} onClick={() => set({ repeat, date: shownDay })}>
               {t(REPEAT_KEYS[repeat])}
             </button>
           ))}

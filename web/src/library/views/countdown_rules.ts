@@ -45,6 +45,18 @@ export function switchPreset(
   };
 }
 
+const pad = (n: number) => String(n).padStart(2, '0');
+const dayText = (date: Date) => `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
+
+/** The day the countdown counts to as of now: its own date for a one-off, the coming (or today's)
+ *  occurrence for a repeating one, whose stored date may lie years back (the quick New Year
+ *  countdown of the character menu keeps 2000-01-01). */
+export function countdownDay(countdown: Countdown, now: number): string {
+  if (countdown.repeat === 'once') return countdown.date;
+  const state = nextCountdownOccurrence(countdown, now);
+  return state.kind === 'done' ? countdown.date : dayText(new Date(state.target));
+}
+
 function parseLocalDay(date: string): Date | null {
   const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(date);
   return match ? new Date(Number(match[1]), Number(match[2]) - 1, Number(match[3])) : null;

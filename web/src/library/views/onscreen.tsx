@@ -14,9 +14,9 @@ import { canWearHats, hatChoices } from './hat_choices';
 import { createPatchBatch, speedChoice, SPEEDS, type Patch } from './patch_batch';
 import { EmptyState } from './parts/cards';
 import { LoadSceneDialog, SaveSceneDialog, StreamPanel, useSceneSaveGate } from './scenes';
+import { spotOnDisplay, type SceneDisplay } from './scene_items';
 
-interface Display {
-  id?: string;
+interface Display extends SceneDisplay {
   name?: string;
 }
 
@@ -32,7 +32,38 @@ const TOGGLES: readonly { field: string; label: (on: boolean, decor: boolean) =>
 
 const num = (value: unknown, fallback: number) => (typeof value === 'number' && Number.isFinite(value) ? value : fallback);
 
-function CharacterRow(props: { placed: PlacedCharacter; displayName: string | null }) {
+/** Copies of one character share a name; the second and later ones are numbered in list order. */
+function rowNames(placed: readonly PlacedCharacter[]): string[] {
+  const seen = new Map<string, number>();
+  return placed.map((item) => {
+    const name = item.source.name ?? '';
+    const count = (seen.get(name) ?? 0) + 1;
+    seen.set(name, count);
+    return count === 1 ? name : `${name} (${count})`;
+  });
+}
+
+/** A small picture of the screen with the character's place and size on it, so that copies of one
+ *  character can be told apart. */
+function CharacterSpot(props: { placed: PlacedCharacter; displays: readonly Display[]; screen: string }) {
+  const spot = spotOnDisplay(props.placed, props.displays);
+  const size = num(props.placed['size'], 180);
+  const where = `${props.screen}: ${Math.round(spot.x * spot.width)}, ${Math.round(spot.y * spot.height)} · ${Math.round(size)} px`;
+  return (
+    <span class="onscreen-spot" role="img" aria-label={where} title={where} style={{ aspectRatio: `${spot.width} / ${spot.height}` }}>
+      <i
+        style={{
+          left: `${spot.x * 100}%`,
+          top: `${spot.y * 100}%`,
+          width: `${Math.min(100, (size / spot.width) * 100)}%`,
+          height: `${Math.min(100, (size / spot.height) * 100)}%`,
+        }}
+      />
+    </span>
+  );
+}
+
+function CharacterRow(props: { placed: PlacedCharacter; name: string; displayName: string | null; displays: readonly Display[] }) {
   const { t, locale } = useI18n();
   const { app, navigate, setReplaceTarget, refreshState } = useStore();
   const toasts = useToasts();
@@ -98,11 +129,12 @@ function CharacterRow(props: { placed: PlacedCharacter; displayName: string | nu
       </div>
       <div class="onscreen-main">
         <div class="onscreen-title">
-          <strong class="onscreen-name">{source.name}</strong>
+          <strong class="onscreen-name">{props.name}</strong>
           <span class="onscreen-where">
             {props.displayName ? `${props.displayName} · ` : ''}
             {t(`onscreen.origin.${source.origin === 'local' || source.origin === 'builtin' ? source.origin : 'remote'}`)}
           </span>
+          <CharacterSpot placed={value} displays={props.displays} screen={props.displayName ?? t('onscreen.screen')} />
         </div>
         <div class="onscreen-actions">
           <button
@@ -115,10 +147,10 @@ function CharacterRow(props: { placed: PlacedCharacter; displayName: string | nu
           >
             {t('onscreen.change')}
           </button>
-          <button type="button" class="button duplicate" aria-label={t('onscreen.duplicateAria', { name: source.name })} onClick={() => run(() => bridge.duplicateOverlay(placed.id))}>
+          <button type="button" class="button duplicate" aria-label={t('onscreen.duplicateAria', { name: props.name })} onClick={() => run(() => bridge.duplicateOverlay(placed.id))}>
             {t('onscreen.duplicate')}
           </button>
-          <button type="button" class="button remove" aria-label={t('onscreen.removeAria', { name: source.name })} onClick={() => run(() => bridge.removeOverlay(placed.id))}>
+          <button type="button" class="button remove" aria-label={t('onscreen.removeAria', { name: props.name })} onClick={() => run(() => bridge.removeOverlay(placed.id))}>
             {t('onscreen.remove')}
           </button>
         </div>
@@ -202,6 +234,7 @@ export default function OnScreenView() {
     }
   };
 
+  const names = rowNames(placed);
   const displayName = (item: PlacedCharacter): string | null => {
     if (displays.length < 2) return null;
     return displays.find((display) => display.id === item['displayId'])?.name || t('onscreen.screen');
@@ -234,8 +267,8 @@ export default function OnScreenView() {
         <EmptyState emoji="🫥" title={t('onscreen.emptyTitle')} body={t('onscreen.emptyBody')} action={{ label: t('onscreen.findSomething'), onClick: () => navigate('home') }} />
       ) : (
         <ul class="onscreen-list">
-          {placed.map((item) => (
-            <CharacterRow key={item.id} placed={item} displayName={displayName(item)} />
+          {placed.map((item, index) => (
+            <CharacterRow key={item.id} placed={item} name={names[index]!} displayName={displayName(item)} displays={displays} />
           ))}
         </ul>
       )}

@@ -98,7 +98,7 @@ export function ReminderEditor(props: { reminder: Reminder; now: () => Date; onC
         <div class="icon-picker">
           {ICONS.map((icon) => (
             <button key={icon} type="button" class={`chip${draft.emoji === icon ? ' active' : ''}`} aria-pressed={draft.emoji === icon} onClick={() => set({ emoji: icon })}>
-              {icon}
+              <span class="emoji">{icon}</span>
             </button>
           ))}
         </div>
@@ -257,7 +257,7 @@ export function ReminderEditor(props: { reminder: Reminder; now: () => Date; onC
         </div>
       ) : null}
       <p class="reminder-preview">
-        {draft.emoji} <strong>{draft.title.trim() || t('reminders.titlePlaceholder')}</strong> · {scheduleSummary(schedule, t, locale)}
+        <span class="emoji">{draft.emoji}</span> <strong>{draft.title.trim() || t('reminders.titlePlaceholder')}</strong> · {scheduleSummary(schedule, t, locale)}
       </p>
       {error ? <p class="form-error" role="alert">{error}</p> : null}
       <div class="dialog-actions">

@@ -135,7 +135,7 @@ export default function RemindersView() {
         <div class="stat">
           <div class="stat-label">{t('reminders.statNext')}</div>
           <div class="stat-value">{next ? rel(nextTime(next)!) : '—'}</div>
-          <div class="stat-sub">{next ? `${next.emoji} ${next.title}` : t('reminders.statNone')}</div>
+          <div class="stat-sub">{next ? <><span class="emoji">{next.emoji}</span> {next.title}</> : t('reminders.statNone')}</div>
         </div>
         <div class="stat">
           <div class="stat-label">{t('reminders.statBreak')}</div>
@@ -178,7 +178,7 @@ export default function RemindersView() {
               return (
                 <li key={reminder.id} class={reminder.important ? 'important' : ''}>
                   <span class="time">{at.toLocaleTimeString(localeTag(locale), { hour: '2-digit', minute: '2-digit' })}</span>
-                  <span>{reminder.emoji}</span> <span class="title">{reminder.title}</span>{' '}
+                  <span class="emoji">{reminder.emoji}</span> <span class="title">{reminder.title}</span>{' '}
                   <span class="hint">{rel(at.getTime())}</span>
                   {reminder.important ? <span class="badge">{t('reminders.importantShort')}</span> : null}
                 </li>
@@ -202,7 +202,7 @@ export default function RemindersView() {
                 setEditing({ ...base, title: t(`reminders.tpl.${template.key}`), emoji: template.emoji, schedule: { ...base.schedule, ...template.schedule } });
               }}
             >
-              {template.emoji} {t(`reminders.tpl.${template.key}`)}
+              <span class="emoji">{template.emoji}</span> {t(`reminders.tpl.${template.key}`)}
             </button>
           ))}
         </div>
@@ -222,7 +222,7 @@ export default function RemindersView() {
               const snoozed = reminder.snoozeUntil ? nextTime({ nextAt: reminder.snoozeUntil }) : null;
               return (
                 <li key={id} class={`reminder-row${reminder.enabled ? '' : ' off'}`} data-id={id} aria-busy={busy === id}>
-                  <span class="reminder-emoji">{reminder.emoji}</span>
+                  <span class="reminder-emoji emoji">{reminder.emoji}</span>
                   <div class="reminder-text">
                     <div class="setting-title">{reminder.title}</div>
                     {reminder.message ? <div class="setting-desc">{reminder.message}</div> : null}
@@ -446,7 +446,7 @@ export default function RemindersView() {
                     <span class="time">
                       {at.toLocaleString(localeTag(locale), { weekday: 'short', hour: '2-digit', minute: '2-digit' })}
                     </span>{' '}
-                    {entry.emoji} {entry.title} · {ACTION_SIGNS[action] ?? ''} {t(`reminders.action.${action}`)}
+                    <span class="emoji">{entry.emoji}</span> {entry.title} · {ACTION_SIGNS[action] ?? ''} {t(`reminders.action.${action}`)}
                   </li>
                 );
               })}

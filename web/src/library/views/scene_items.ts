@@ -28,6 +28,15 @@ export function primaryDisplay(displays: readonly SceneDisplay[]): SceneDisplay 
   return displays.find((display) => display.primary) ?? displays[0] ?? null;
 }
 
+/** Where a character stands: its place as fractions 0..1 of its display's work area (the primary
+ *  display's when its own is not known, 1920 × 1080 when no size is known), and that area. */
+export function spotOnDisplay(character: PlacedCharacter, displays: readonly SceneDisplay[]): { x: number; y: number; width: number; height: number } {
+  const display = displays.find((entry) => entry.id === character['displayId']) ?? primaryDisplay(displays);
+  const width = display?.workArea?.width || 1920;
+  const height = display?.workArea?.height || 1080;
+  return { x: clamp01(num(character['x'], 0) / width), y: clamp01(num(character['y'], 0) / height), width, height };
+}
+
 /** Imported files and GIFs cannot be shared; they are counted as skipped. */
 export function sceneItems(placed: readonly PlacedCharacter[], displays: readonly SceneDisplay[]): { items: SceneItem[]; skipped: number } {
   const items: SceneItem[] = [];
@@ -37,13 +46,11 @@ export function sceneItems(placed: readonly PlacedCharacter[], displays: readonl
       skipped++;
       continue;
     }
-    const display = displays.find((entry) => entry.id === character['displayId']) ?? primaryDisplay(displays);
-    const width = display?.workArea?.width || 1920;
-    const height = display?.workArea?.height || 1080;
+    const spot = spotOnDisplay(character, displays);
     items.push({
       assetSlug: character.source.slug,
-      x: clamp01(num(character['x'], 0) / width),
-      y: clamp01(num(character['y'], 0) / height),
+      x: spot.x,
+      y: spot.y,
       size: Math.round(num(character['size'], 180)),
       opacity: num(character['opacity'], 1),
       speed: num(character['speed'], 1),

@@ -26,6 +26,8 @@ import {
   type SettingsGroup,
 } from './settings_rules';
 import { writeSettings } from './settings_write';
+import { ShortcutKeys } from '../helpers/shortcut_keys';
+import { shortcutText } from '../helpers/format';
 import { Row, Segmented, Switch } from './parts/setting_rows';
 
 type T = (key: string, params?: Record<string, string | number>) => string;
@@ -62,6 +64,17 @@ function AddressField(props: { label: string; value: string; invalidText: string
   );
 }
 
+/** A registration failure as the native side words it ("toggleMode: CommandOrControl+Alt+L (why)"),
+ *  with the shortcut's own name and its keys as the page shows them; other texts stay as they are. */
+function shortcutErrorText(entry: string, t: T): string {
+  const match = /^(\w+): (\S+) \((.*)\)$/.exec(entry);
+  if (!match) return entry;
+  const [, name, accelerator, reason] = match;
+  const key = `settings.shortcut.${name}`;
+  const label = name! in DEFAULT_SHORTCUTS ? t(key) : name!;
+  return `${label}: ${shortcutText(accelerator!)} (${reason})`;
+}
+
 function ShortcutButton(props: { name: string; value: string; t: T; onSave: (accelerator: string) => void }) {
   const [capturing, setCapturing] = useState(false);
   return (
@@ -84,7 +97,7 @@ function ShortcutButton(props: { name: string; value: string; t: T; onSave: (acc
         if (accelerator !== props.value) props.onSave(accelerator);
       }}
     >
-      {capturing ? props.t('settings.pressKeys') : props.value}
+      {capturing ? props.t('settings.pressKeys') : <ShortcutKeys accelerator={props.value} />}
     </button>
   );
 }
@@ -236,7 +249,7 @@ export default function SettingsView() {
   const shortcutsGroup = (
     <Section name="shortcuts" title={t('settings.shortcuts')}>
       {shortcutErrors.length > 0 ? (
-        <p class="warning">{t('settings.shortcutConflict', { list: shortcutErrors.join(', ') })}</p>
+        <p class="warning">{t('settings.shortcutConflict', { list: shortcutErrors.map((entry) => shortcutErrorText(entry, t)).join(', ') })}</p>
       ) : null}
       {(['toggleMode', 'toggleHidden', 'openLibrary'] as const).map((name) => (
         <Row key={name} title={t(`settings.shortcut.${name}`)}>

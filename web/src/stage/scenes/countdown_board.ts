@@ -32,7 +32,7 @@ const BOARD_CSS = `
 .cd { position: absolute; transform: translate(-50%, -100%); display: flex; flex-direction: column; align-items: center; gap: .3em;
   padding: .4em .6em .35em; border-radius: .7em; background: #1b1530; border: .14em solid #3b2c26;
   box-shadow: 0 .3em .8em rgba(0,0,0,.45); pointer-events: none; white-space: nowrap;
-  font: 800 var(--cd, 11px) system-ui, sans-serif; color: #ffd34d; font-variant-numeric: tabular-nums; }
+  font: 800 var(--cd, 11px) "Tumbleby Emoji", system-ui, sans-serif; color: #ffd34d; font-variant-numeric: tabular-nums; }
 .cd[hidden], .cd [hidden] { display: none !important; }
 .cd .hd { font-size: .62em; color: #f4efff; max-width: 14em; overflow: hidden; text-overflow: ellipsis; }
 .cd .cells { display: flex; gap: .3em; }

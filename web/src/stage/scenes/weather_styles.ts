@@ -54,7 +54,7 @@ export const WEATHER_CSS = `
 .wx-build:hover { transform: scale(1.08); }
 .wx-build::before { content: ''; position: absolute; inset: -4px; border-radius: 50%; border: 2px solid rgba(255,255,255,.9);
   animation: wx-ring 1s ease-out 2; opacity: 0; }
-.wx-build::after { content: attr(data-label); position: absolute; left: 40px; top: 5px; white-space: nowrap; font: 600 12px/18px system-ui, sans-serif;
+.wx-build::after { content: attr(data-label); position: absolute; left: 40px; top: 5px; white-space: nowrap; font: 600 12px/18px "Tumbleby Emoji", system-ui, sans-serif;
   color: #3b2c26; background: #fffaf2; border-radius: 9px; padding: 0 8px; border: 1px solid #3b2c26; }
 .wx-build.is-left::after { left: auto; right: 40px; }
 @keyframes wx-ring { from { transform: scale(.8); opacity: .9; } to { transform: scale(1.5); opacity: 0; } }

@@ -18,7 +18,7 @@ export const VIEW_CSS = `
 :host([data-edit]) { cursor: grab; }
 :host([data-edit][data-locked]) { cursor: default; }
 :host([data-dragging]) { cursor: grabbing; }
-.chip { position: absolute; left: 50%; top: 50%; transform: translate(-50%, -50%); display: none; white-space: nowrap; padding: 3px 9px; border-radius: 999px; font: 600 12px system-ui, sans-serif; color: #fff; background: rgba(20, 16, 40, .85); pointer-events: none; }
+.chip { position: absolute; left: 50%; top: 50%; transform: translate(-50%, -50%); display: none; white-space: nowrap; padding: 3px 9px; border-radius: 999px; font: 600 12px "Tumbleby Emoji", system-ui, sans-serif; color: #fff; background: rgba(20, 16, 40, .85); pointer-events: none; }
 :host([data-edit][data-broken]) .chip { display: block; }
 .emote { position: absolute; left: 50%; bottom: 92%; width: 0; height: 0; font-size: var(--em, 18px); pointer-events: none; }
 .emote span { position: absolute; left: 0; bottom: 0; opacity: 0; animation: em-float 2.4s ease-out 3; }
