@@ -42,6 +42,13 @@ export const test = base.extend<Fixtures, { server: StaticServer }>({
   },
 });
 
+/** Stops the page's clock at `at`; where loading the page on a busy machine already took its
+ *  clock past `at`, it stops a moment after the page's now instead (pausing in the past fails). */
+export async function pauseClock(page: Page, at: Date): Promise<void> {
+  const now = await page.evaluate(() => Date.now());
+  await page.clock.pauseAt(new Date(Math.max(at.getTime(), now + 250)));
+}
+
 /** A one-colour square drawing for characters whose look does not matter. */
 export const SPRITE =
   'data:image/svg+xml,' + encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10"/></svg>');

@@ -170,9 +170,11 @@ test('a frame animation in a preview waits in the background on the frame it sho
   await expect(image).toHaveAttribute('src', frames[0]!);
   await page.clock.pauseAt(new Date(PAGE_START.getTime() + 60_000));
   const shown = async () => frames.indexOf((await image.getAttribute('src')) ?? '');
-  // One or two frames of 100 ms on (three would be the first again).
+  // One or two frames of 100 ms on (three would be the same again), from wherever the minute
+  // before the pause left it.
+  const before = await shown();
   await page.clock.runFor(150);
-  expect(await shown()).not.toBe(0);
+  expect(await shown()).not.toBe(before);
 
   // (The page's effects run after a frame of its clock.)
   await toBackground(page);

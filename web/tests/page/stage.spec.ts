@@ -1,6 +1,6 @@
 import type { Page } from '@playwright/test';
 import { gifDataUrl } from '../support/gif';
-import { expect, PAGE_START, test } from './fixtures';
+import { expect, PAGE_START, pauseClock, test } from './fixtures';
 
 const SPRITE =
   'data:image/svg+xml,' +
@@ -64,7 +64,7 @@ test('a character sent in a stage update is drawn, falls onto a window, walks, a
     });
     window.__TUMBLEBY_FAKE__.answer('get_state', { displays: [{ id: 'display-0', primary: true }], overlays: [] });
   });
-  await page.clock.pauseAt(new Date(PAGE_START.getTime() + 1000));
+  await pauseClock(page, new Date(PAGE_START.getTime() + 1000));
   await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.listenerCount('tumbleby://stage-update'))).toBe(1);
   const calls = (command: string) => page.evaluate((name) => window.__TUMBLEBY_FAKE__.callsOf(name).map((c) => c.body), command);
   expect(await calls('stage_ready')).toEqual([{}]);
@@ -120,7 +120,7 @@ test('in play mode a stage with nothing to click reports its empty list after it
   await openPage('stage.html', () => {
     window.__TUMBLEBY_FAKE__.answer('stage_ready', { label: 'stage-0-top', displayId: 'display-0', layer: 'top', mode: 'play', overlays: [] });
   });
-  await page.clock.pauseAt(new Date(PAGE_START.getTime() + 1000));
+  await pauseClock(page, new Date(PAGE_START.getTime() + 1000));
   await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.listenerCount('tumbleby://stage-update'))).toBe(1);
   const still = { ...WALKER, y: 500, source: { ...WALKER.source, character: { ...WALKER.source.character, behaviors: [] } } };
   for (let i = 0; i < 3; i++) {

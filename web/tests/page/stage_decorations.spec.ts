@@ -1,4 +1,4 @@
-import { expect, PAGE_START, stillCharacter, test } from './fixtures';
+import { expect, PAGE_START, pauseClock, stillCharacter, test } from './fixtures';
 
 const still = (id: string, slug: string, x: number) => stillCharacter(id, slug, { x, y: 500, size: 100 });
 
@@ -8,7 +8,7 @@ test('a still character next to a decoration comments on it within 12 s, with no
     Math.random = () => 0.5;
     window.__TUMBLEBY_FAKE__.answer('stage_ready', { label: 'stage-0-top', displayId: 'display-0', layer: 'top', mode: 'play', overlays: [] });
   });
-  await page.clock.pauseAt(new Date(PAGE_START.getTime() + 1000));
+  await pauseClock(page, new Date(PAGE_START.getTime() + 1000));
   await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.listenerCount('tumbleby://stage-update'))).toBe(1);
   // Both stand on the floor (their bottoms at 600) and have nothing to animate. The first check
   // finds the character too far away; it is then moved next to the lantern, which plans no frame.

@@ -3,7 +3,7 @@
 // stage shows, not only what moved (a character standing still beside one that walks would
 // vanish). They follow what the stage shows, and stand still when it does.
 import type { Page } from '@playwright/test';
-import { expect, PAGE_START, stillCharacter, test, walkingCharacter } from './fixtures';
+import { expect, PAGE_START, pauseClock, stillCharacter, test, walkingCharacter } from './fixtures';
 
 interface Box {
   left: number;
@@ -32,7 +32,7 @@ async function openStage(
   await openPage('stage.html', () => {
     window.__TUMBLEBY_FAKE__.answer('stage_ready', { label: 'stage-0-top', displayId: 'display-0', layer: 'top', mode: 'edit', overlays: [] });
   });
-  await page.clock.pauseAt(new Date(PAGE_START.getTime() + 1000));
+  await pauseClock(page, new Date(PAGE_START.getTime() + 1000));
   await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.listenerCount('tumbleby://stage-update'))).toBe(1);
   await page.evaluate((list) => {
     // No weather: its snow covers the whole stage.

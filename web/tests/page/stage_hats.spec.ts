@@ -2,7 +2,7 @@
 // Hats worn by built-in characters, drawn by the real page from the shipped sprites and head
 // anchors: the hat sits on the head whether the character stands still, walks or is mirrored.
 import type { Page } from '@playwright/test';
-import { expect, PAGE_START, test } from './fixtures';
+import { expect, PAGE_START, pauseClock, test } from './fixtures';
 
 interface Box {
   x: number;
@@ -58,7 +58,7 @@ test('a worn hat sits on the head of a still, a walking and a mirrored built-in 
   await openPage('stage.html', () => {
     window.__TUMBLEBY_FAKE__.answer('stage_ready', { label: 'stage-0-normal', displayId: 'display-0', layer: 'normal', mode: 'edit', hidden: false, allPaused: false, settings: { locale: 'en' }, overlays: [] });
   });
-  await page.clock.pauseAt(new Date(PAGE_START.getTime() + 1000));
+  await pauseClock(page, new Date(PAGE_START.getTime() + 1000));
   await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.listenerCount('tumbleby://stage-update'))).toBe(1);
   const overlays = [
     await builtIn(page, 'pal', { id: 'still', x: 60, y: 240, petMode: false, accessories: { head: 'santa-hat' } }),

@@ -1,7 +1,7 @@
 // A built-in character with its shipped drawings on the shipped stage page: between the moments
 // its definition plans (a random walk, a reaction's end) it rests, and the page runs no frame.
 import type { Page } from '@playwright/test';
-import { expect, PAGE_START, SPRITE, test, walkingCharacter } from './fixtures';
+import { expect, PAGE_START, pauseClock, SPRITE, test, walkingCharacter } from './fixtures';
 
 interface StageProbe {
   views: Map<string, { state: string }>;
@@ -17,7 +17,7 @@ async function openStage(openPage: OpenPage, page: Page, width: number, roll: nu
   await openPage('stage.html', () => {
     window.__TUMBLEBY_FAKE__.answer('stage_ready', { label: 'stage-0-normal', displayId: 'display-0', layer: 'normal', mode: 'edit', overlays: [] });
   });
-  await page.clock.pauseAt(new Date(PAGE_START.getTime() + 1000));
+  await pauseClock(page, new Date(PAGE_START.getTime() + 1000));
   await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.listenerCount('tumbleby://stage-update'))).toBe(1);
 }
 

@@ -1,5 +1,5 @@
 import type { Page } from '@playwright/test';
-import { bubblePayload, expect, PAGE_START, test } from './fixtures';
+import { bubblePayload, expect, PAGE_START, pauseClock, test } from './fixtures';
 
 const SPRITE = 'data:image/svg+xml,' + encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10"/></svg>');
 
@@ -31,7 +31,7 @@ async function openStage(openPage: (file: string, prepare?: () => void) => Promi
   await openPage('stage.html', () => {
     window.__TUMBLEBY_FAKE__.answer('stage_ready', { label: 'stage-0-top', displayId: 'display-0', layer: 'top', mode: 'play', overlays: [] });
   });
-  await page.clock.pauseAt(new Date(PAGE_START.getTime() + 1000));
+  await pauseClock(page, new Date(PAGE_START.getTime() + 1000));
   await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.listenerCount('tumbleby://break-reminder'))).toBe(1);
   await page.evaluate(
     (pal) => window.__TUMBLEBY_FAKE__.emit('tumbleby://stage-update', { overlays: [pal], mode: 'play', settings: { locale: 'en' } }),

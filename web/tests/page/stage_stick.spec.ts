@@ -1,5 +1,5 @@
 import type { Page } from '@playwright/test';
-import { expect, PAGE_START, stillCharacter, test } from './fixtures';
+import { expect, PAGE_START, pauseClock, stillCharacter, test } from './fixtures';
 
 const PAL = stillCharacter('c1', 'blob', { x: 120, y: 460, size: 120 });
 
@@ -24,7 +24,7 @@ async function openStage(openPage: (file: string, prepare?: () => void) => Promi
   await openPage('stage.html', () => {
     window.__TUMBLEBY_FAKE__.answer('stage_ready', { label: 'stage-0-top', displayId: 'display-0', layer: 'top', mode: 'play', overlays: [] });
   });
-  await page.clock.pauseAt(new Date(PAGE_START.getTime() + 1000));
+  await pauseClock(page, new Date(PAGE_START.getTime() + 1000));
   await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.listenerCount('tumbleby://stick-fight'))).toBe(1);
   await page.evaluate((pal) => window.__TUMBLEBY_FAKE__.emit('tumbleby://stage-update', { overlays: [pal], mode: 'play', settings: { locale: 'en' } }), PAL);
   await page.evaluate(() => window.__TUMBLEBY_FAKE__.emit('tumbleby://platforms', []));

@@ -1,5 +1,5 @@
 import type { Page } from '@playwright/test';
-import { expect, PAGE_START, test } from './fixtures';
+import { expect, PAGE_START, pauseClock, test } from './fixtures';
 
 type Rect = { id: string; x: number; y: number; width: number; height: number };
 
@@ -12,7 +12,7 @@ async function openWinterStage(
   await openPage('stage.html', () => {
     window.__TUMBLEBY_FAKE__.answer('stage_ready', { label: 'stage-0-top', displayId: 'display-0', layer: 'top', mode: 'play', overlays: [] });
   });
-  await page.clock.pauseAt(new Date(PAGE_START.getTime() + 1000));
+  await pauseClock(page, new Date(PAGE_START.getTime() + 1000));
   await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.listenerCount('tumbleby://platforms'))).toBe(1);
   await page.evaluate(
     (extra) => window.__TUMBLEBY_FAKE__.emit('tumbleby://stage-update', { overlays: [], mode: 'play', settings: { locale: 'en', weather: 'winter', ...extra } }),
