@@ -114,6 +114,22 @@ TEST(MainQueue, ClosedQueueRefusesWork) {
     EXPECT_FALSE(result.ok());
 }
 
+// Work handed to the main thread while the loop is ending (a start-up task opening a window
+// when a SIGTERM came) is let go when the loop ends, not after its wait runs out.
+TEST(MainQueue, ClosingLetsGoOfCallersStillWaiting) {
+    MainQueue queue({});
+    bool ran = false;
+    Status result;
+    std::thread worker([&] { result = queue.call([&] { ran = true; }, std::chrono::hours(1)); });
+    while (queue.pending() == 0) std::this_thread::yield();
+    queue.close();
+    worker.join();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "the main loop has ended");
+    queue.run_pending();
+    EXPECT_FALSE(ran);
+}
+
 // ---- run events ----
 
 TEST(RunEvents, TheHandlerDecidesWhetherAnExitGoesThrough) {
@@ -389,6 +405,21 @@ TEST(FakeEventLoop, AnExitRequestFromAWorkerEndsRun) {
     EXPECT_EQ(loop.run(), 3);
     worker.join();
     EXPECT_EQ(kinds, (std::vector<RunEventKind>{RunEventKind::exit_requested, RunEventKind::exit}));
+}
+
+TEST(FakeEventLoop, AWindowAskedForDuringTheExitSequenceDoesNotHoldTheEnd) {
+    fake::FakeEventLoop loop;
+    Status asked;
+    std::thread worker;
+    loop.set_run_event_handler([&](RunEvent& event) {
+        if (event.kind != RunEventKind::exit) return;
+        worker = std::thread([&] { asked = loop.call_main([] {}, std::chrono::hours(1)); });
+        while (loop.pending() == 0) std::this_thread::yield();
+    });
+    loop.request_exit(0);
+    EXPECT_EQ(loop.run(), 0);
+    worker.join();
+    EXPECT_FALSE(asked.ok());
 }
 
 // ---- the asset scope ----
