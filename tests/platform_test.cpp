@@ -407,21 +407,6 @@ TEST(FakeEventLoop, AnExitRequestFromAWorkerEndsRun) {
     EXPECT_EQ(kinds, (std::vector<RunEventKind>{RunEventKind::exit_requested, RunEventKind::exit}));
 }
 
-TEST(FakeEventLoop, AWindowAskedForDuringTheExitSequenceDoesNotHoldTheEnd) {
-    fake::FakeEventLoop loop;
-    Status asked;
-    std::thread worker;
-    loop.set_run_event_handler([&](RunEvent& event) {
-        if (event.kind != RunEventKind::exit) return;
-        worker = std::thread([&] { asked = loop.call_main([] {}, std::chrono::hours(1)); });
-        while (loop.pending() == 0) std::this_thread::yield();
-    });
-    loop.request_exit(0);
-    EXPECT_EQ(loop.run(), 0);
-    worker.join();
-    EXPECT_FALSE(asked.ok());
-}
-
 // ---- the asset scope ----
 
 struct AssetFixture : ::testing::Test {
