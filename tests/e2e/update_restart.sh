@@ -3,6 +3,7 @@
 # release archive; the fake web service offers the same build as 0.3.17, signed with a key
 # pair made here. install_update (called as the library window would) reports its progress,
 # switches the install and restarts the process, which comes back as 0.3.17 with its stores.
+# Then a SIGTERM while 0.3.18 downloads: it is installed, and the program ends without starting it.
 #   update_restart.sh TEST_BUILD_PROGRAM UPDATE_SIGN BUILD_DIR
 set -euo pipefail
 program=$(realpath "$1")
