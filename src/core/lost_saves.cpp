@@ -24,7 +24,8 @@ LostSaveText lost_save_text(const std::filesystem::path& file, bool english) {
 void tell_lost_saves(App& app) {
     core_state(app).on_lost_save([&app](store::StoreKey, const std::filesystem::path& file) {
         platform::Notifier* notifier = app.desktop().notifier;
-        if (notifier == nullptr || !app.has_core()) return;
+        // The exit writes the analytics queue once more; nobody is left to read a notice then.
+        if (notifier == nullptr || !app.has_core() || core_state(app).quitting.load()) return;
         const bool english = core_state(app).lock_state()->settings.locale == "en";
         const LostSaveText text = lost_save_text(file, english);
         if (auto shown = notifier->notify(text.title, text.body); !shown) log("notification failed: {}", shown.error());
