@@ -107,9 +107,10 @@ TEST(Startup, ChangesToAStoreThatCouldNotBeReadAreToldOnce) {
         Value change;
     };
     const Value account{{"token", "t"}, {"userId", "u1"}, {"isAnonymous", false}};
+    // The account is saved before the command answers; stores saved by the save worker reach
+    // the same writer later, at a moment the script does not fix.
     const Case cases[] = {
         {"account.json", invoke("set_account", {{"account", account}})},
-        {"settings.json", invoke("set_settings", {{"patch", {{"locale", "en"}}}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
