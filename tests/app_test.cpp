@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -87,6 +89,49 @@ TEST(Startup, TheLoginItemStateReachesTheSettingsInMemoryOnly) {
 }
 
 // A script's own mistakes are answered with a "rejected" line, and the harness reads on.
+// A pipe in a store file's place once held the start (and with it every later launch) for good.
+TEST(Startup, APipeInPlaceOfAStoreFileNeitherHoldsTheStartNorTheExit) {
+    const TempDir dir;
+    ASSERT_EQ(::mkfifo((dir.path() / "settings.json").c_str(), 0600), 0);
+    const HarnessRun run = run_harness(dir.path(), {invoke("get_state"), quit()});
+    EXPECT_TRUE(run.exited());
+    EXPECT_EQ(run.reply("get_state")["value"]["settings"]["locale"], "tr") << "the defaults";
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(dir.path() / "settings.json")));
+}
+
+// A change to a store that could not be read at start is answered as usual but not saved: the
+// user is told once which file it is, and the file is left as it was.
+TEST(Startup, ChangesToAStoreThatCouldNotBeReadAreToldOnce) {
+    struct Case {
+        const char* file;
+        Value change;
+    };
+    const Value account{{"token", "t"}, {"userId", "u1"}, {"isAnonymous", false}};
+    // The account is saved before the command answers; stores saved by the save worker reach
+    // the same writer later, at a moment the script does not fix.
+    const Case cases[] = {
+        {"account.json", invoke("set_account", {{"account", account}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const TempDir dir;
+        const std::filesystem::path file = dir.path() / c.file;
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        const HarnessRun run = run_harness(
+            dir.path(), {c.change, Value{{"advance_ms", 400}}, c.change, Value{{"advance_ms", 400}}, quit()});
+        const auto replies = run.replies(c.change["invoke"].get<std::string>());
+        ASSERT_EQ(replies.size(), 2u);
+        for (const auto& reply : replies) EXPECT_EQ(reply["ok"], true);
+        std::vector<Value> shown;
+        for (const auto& line : run.lines) {
+            if (line.contains("notification")) shown.push_back(line["notification"]);
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_THAT(shown[0]["body"].get<std::string>(), testing::HasSubstr(file.string()));
+        EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(file)));
+    }
+}
+
 TEST(Harness, MalformedScriptLinesAreRejectedAndTheRunGoesOn) {
     struct Case {
         std::string name;
@@ -495,6 +540,28 @@ TEST(Account, EachReplacementCountsTheRevisionAndTheTokenOnlyReachesTheLibraryRe
     EXPECT_EQ(states[2]["value"]["account"]["isAnonymous"], true);
     for (const auto& event : run.events("tumbleby://state")) EXPECT_EQ(event["payload"]["account"]["token"], nullptr);
     EXPECT_EQ(read_text(dir.path() / "account.json").find("secret-token"), std::string::npos);
+}
+
+// A desktop without a Secret Service: the sign-in survives restarts in account.json, which
+// only the user may read, and leaves it for the credential store at the first start that has one.
+TEST(Account, WithoutASecretServiceTheSignInOutlivesARestart) {
+    const TempDir dir;
+    const Value account{{"token", "secret-token"}, {"userId", "u1"}, {"isAnonymous", false}};
+    const HarnessRun signed_in =
+        run_harness(dir.path(), {invoke("set_account", {{"account", account}}), quit()}, {"--no-secret-service"});
+    EXPECT_THAT(signed_in.errors, testing::HasSubstr("credential store unavailable, the token stays in account.json: "));
+    EXPECT_THAT(signed_in.errors, testing::Not(testing::HasSubstr("secret-token")));
+    const std::filesystem::path file = dir.path() / "account.json";
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    const HarnessRun restarted = run_harness(dir.path(), {invoke("get_state"), quit()}, {"--no-secret-service"});
+    EXPECT_EQ(restarted.reply("get_state")["value"]["account"]["token"], "secret-token");
+    EXPECT_EQ(read_json(file)["token"], "secret-token");
+
+    const HarnessRun with_keyring = run_harness(dir.path(), {invoke("get_state"), quit()});
+    EXPECT_EQ(with_keyring.reply("get_state")["value"]["account"]["token"], "secret-token");
+    EXPECT_EQ(read_json(file)["token"], nullptr) << "moved to the credential store";
 }
 
 TEST(Account, ChangingTheApiServerSignsOut) {

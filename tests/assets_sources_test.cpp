@@ -294,13 +294,22 @@ TEST_F(MediaFoldersTest, AcceptedSourcesAreStoredNormalised) {
         std::optional<std::string> given;
         std::optional<std::string> kept;
     };
+    // Without a network: an allowed address stays as it is; one the remote file rules refuse
+    // never reaches a page.
+    const RemoteAccess offline{nullptr, {"tumbleby.app", "gifs.example", "api.tumbleby.app"}};
     for (const Thumb& t : std::vector<Thumb>{{"/etc/thumb.png", std::nullopt},
                                              {"file:///etc/thumb.png", std::nullopt},
                                              {"thumb.png", "seed/thumb.png"},
                                              {d + "/cache/b.png", d + "/cache/b.png"},
-                                             {"https://tumbleby.app/t.png", "https://tumbleby.app/t.png"}}) {
+                                             {"https://tumbleby.app/t.png", "https://tumbleby.app/t.png"},
+                                             {"https://127.0.0.1/t.png", std::nullopt},
+                                             {"https://127.0.0.1:4000/t.png", std::nullopt},
+                                             {"https://[::1]/t.png", std::nullopt},
+                                             {"https://localhost/t.png", std::nullopt},
+                                             {"http://tumbleby.app/t.png", std::nullopt},
+                                             {"https://me:pw@tumbleby.app/t.png", std::nullopt}}) {
         source.thumbnail_url = t.given;
-        auto with_thumb = resolve_overlay_source(source, data(), {});
+        auto with_thumb = resolve_overlay_source(source, data(), offline);
         ASSERT_TRUE(with_thumb) << *t.given;
         EXPECT_EQ(with_thumb->thumbnail_url, t.kept) << *t.given;
     }

@@ -196,6 +196,46 @@ TEST(ImportFile, KindsNamesAndRefusals) {
     EXPECT_EQ(f.core().lock_state()->library.size(), 8u) << "refusals add nothing";
 }
 
+// A header alone, a zero side or a size whose pixels no page could hold: nothing to draw.
+TEST(ImportFile, PicturesWithoutADrawableSizeAreRefused) {
+    Fixture f;
+    struct Case {
+        const char* what;
+        std::string file_name;
+        std::string bytes;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"a PNG signature alone", "a.png", png(1, 1).substr(0, 8), false},
+        {"a PNG cut before its height", "a.png", png(16, 16).substr(0, 21), false},
+        {"a PNG of 0 x 0", "a.png", png(0, 0), false},
+        {"a PNG of 16 x 0", "a.png", png(16, 0), false},
+        {"a GIF cut before its height", "a.gif", gif(16, 16).substr(0, 8), false},
+        {"a GIF of 0 x 7", "a.gif", gif(0, 7), false},
+        {"a GIF of 65535 x 65535", "a.gif", gif(65535, 65535), false},
+        {"a GIF one row over the pixel limit", "a.gif", gif(16384, 8193), false},
+        {"a GIF at the pixel limit", "a.gif", gif(16384, 8192), true},
+        {"a WebP header without its size", "a.webp", kWebpLossless.substr(0, 16), false},
+        {"an extended WebP header without its size", "a.webp",
+         std::string("RIFF") + std::string(4, '\0') + "WEBPVP8X" + std::string(8, '\0'), false},
+        {"a video, whose size the page measures", "a.webm", kWebm, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path path = f.file(c.file_name, c.bytes);
+        auto single = import_local_file(f.core(), f.clock, path.string(), std::nullopt);
+        if (c.accepted) {
+            EXPECT_TRUE(single) << single.error();
+            continue;
+        }
+        ASSERT_FALSE(single);
+        EXPECT_EQ(single.error(), "File content is not a supported image or video");
+        auto frames = import_local_frames(f.core(), f.clock, {f.file("ok.png", png(2, 2)).string(), path.string()}, "x", 12);
+        ASSERT_FALSE(frames);
+        EXPECT_EQ(frames.error(), "File content is not a supported image or video");
+    }
+}
+
 TEST(ImportFile, MissingFoldersLimitsAndGivenNames) {
     Fixture f;
     EXPECT_EQ(import_local_file(f.core(), f.clock, (f.dir.path() / "gone.png").string(), std::nullopt).error(),

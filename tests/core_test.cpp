@@ -15,6 +15,7 @@
 #include "core/hub.h"
 #include "core/library_window.h"
 #include "core/run_events.h"
+#include "core/settings.h"
 #include "platform/fake/desktop_services.h"
 #include "platform/fake/platform.h"
 #include "store/loading.h"
@@ -353,6 +354,27 @@ TEST(ExitSequence, RunsOnceWithTheSessionDurationAndWritesEveryStore) {
     platform::RunEvent quit(platform::RunEventKind::exit_requested, 0);
     on_run_event(f.app, quit);
     EXPECT_FALSE(quit.exit_prevented());
+}
+
+// A keyring started while the program runs takes a token that had to stay in account.json at
+// once, not only at the next start.
+TEST(Account, ATokenKeptInTheFileMovesOnceACredentialStoreAnswers) {
+    Fixture f;
+    move_kept_token_when_a_store_answers(f.app);
+    f.services.fake_credentials.set_failure(platform::fake::CredentialCall::Kind::set, "no secret service");
+    testing::internal::CaptureStderr();
+    set_account(f.app, AccountState{"tok-1", "u1", std::nullopt, std::nullopt, false});
+    (void)testing::internal::GetCapturedStderr();
+    const auto file = f.dir.path() / "account.json";
+    EXPECT_EQ(Value::parse(test_support::read_text(file))["token"], "tok-1");
+
+    f.services.fake_credentials.start_answering();
+    ASSERT_TRUE(f.app.wait_idle(5s));
+    EXPECT_EQ(Value::parse(test_support::read_text(file))["token"], nullptr);
+    const std::string install_id = core_state(f.app).lock_state()->install.install_id;
+    EXPECT_EQ(f.services.fake_credentials.stored("app.tumbleby.desktop", "account-token:" + install_id),
+              R"({"userId":"u1","token":"tok-1"})");
+    EXPECT_EQ(core_state(f.app).lock_state()->account.token, "tok-1");
 }
 
 }  // namespace

@@ -115,6 +115,22 @@ TEST(MainQueue, ClosedQueueRefusesWork) {
     EXPECT_FALSE(result.ok());
 }
 
+// Work handed to the main thread while the loop is ending (a start-up task opening a window
+// when a SIGTERM came) is let go when the loop ends, not after its wait runs out.
+TEST(MainQueue, ClosingLetsGoOfCallersStillWaiting) {
+    MainQueue queue({});
+    bool ran = false;
+    Status result;
+    std::thread worker([&] { result = queue.call([&] { ran = true; }, std::chrono::hours(1)); });
+    while (queue.pending() == 0) std::this_thread::yield();
+    queue.close();
+    worker.join();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "the main loop has ended");
+    queue.run_pending();
+    EXPECT_FALSE(ran);
+}
+
 // ---- run events ----
 
 TEST(RunEvents, TheHandlerDecidesWhetherAnExitGoesThrough) {

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -241,6 +242,40 @@ TEST(Loading, AnUnreadableStoreIsLeftAsItIsAndItsDefaultsUsed) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_EQ(read_text(f.dir / c.file), original);
+    }
+}
+
+// Something that is no regular file in a store file's place (a pipe nobody writes, a link to a
+// device that never ends) is unreadable like any other: the load neither waits nor reads
+// forever, and no save replaces it.
+TEST(Loading, ASpecialFileInAStoresPlaceIsUnreadable) {
+    struct Kind {
+        const char* what;
+        void (*make)(const fs::path& at);
+        bool (*still_there)(const fs::path& at);
+    };
+    const Kind kinds[] = {
+        {"pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+         [](const fs::path& at) { return fs::is_fifo(fs::symlink_status(at)); }},
+        {"link to a device", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); },
+         [](const fs::path& at) { return fs::is_symlink(fs::symlink_status(at)); }},
+    };
+    for (const Kind& kind : kinds) {
+        for (StoreKey key : kFlushOrder) {
+            const std::string name(file_name(key));
+            SCOPED_TRACE(std::string(kind.what) + " at " + name);
+            LoadFixture f;
+            fs::create_directories(f.dir);
+            kind.make(f.dir / name);
+            LoadedState state = f.load();
+            EXPECT_EQ(state.unreadable, std::vector{key});
+            EXPECT_THAT(f.log, HasSubstr("could not read " + (f.dir / name).string() + ": not a regular file"));
+            GuardedRecords records(state.records);
+            ::testing::internal::CaptureStderr();
+            state.writer->flush_all(records);
+            (void)::testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(kind.still_there(f.dir / name));
+        }
     }
 }
 

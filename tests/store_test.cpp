@@ -12,6 +12,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -115,6 +116,57 @@ TEST(StoreFile, AFailedWriteLeavesThePreviousStoreReadable) {
             EXPECT_EQ(read_text(path), "[]");
         }
     }
+}
+
+// A link planted at the temporary name (or the ".broken" name) must never lead the write to
+// the file it names: the link goes and a new file is made in its place.
+TEST(StoreFile, NeverWritesThroughALinkAtItsOwnNames) {
+    struct Case {
+        const char* what;
+        const char* link_name;
+        Status (*write)(const fs::path& store);
+    };
+    const Case cases[] = {
+        {"temporary file", "settings.json.tmp",
+         [](const fs::path& store) { return write_store_file(store, "{}"); }},
+        {"broken copy", "settings.json.broken",
+         [](const fs::path& store) { return write_broken_copy(store, "{\"token\":"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path victim = dir.path() / "elsewhere" / "victim";
+        write_text(victim, "the user's own file");
+        fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::others_read);
+        const fs::path store = dir.path() / "settings.json";
+        fs::create_symlink(victim, dir.path() / c.link_name);
+        ASSERT_TRUE(c.write(store).ok());
+        EXPECT_EQ(read_text(victim), "the user's own file");
+        EXPECT_EQ(fs::status(victim).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+        EXPECT_FALSE(fs::exists(dir.path() / "settings.json.tmp"));
+    }
+}
+
+// Store files (and the copies of broken ones) may hold an account: the user's alone, whatever
+// the file-creation mask and whatever mode an earlier file had.
+TEST(StoreFile, StoreFilesAndBrokenCopiesAreTheUsersOnly) {
+    TempDir dir;
+    const fs::path store = dir.path() / "account.json";
+    write_text(store, "{}");
+    write_text(dir.path() / "account.json.broken", "an earlier copy");
+    fs::permissions(store, fs::perms::all);
+    fs::permissions(dir.path() / "account.json.broken", fs::perms::all);
+    const mode_t mask = ::umask(0);
+    ASSERT_TRUE(write_store_file(store, "{}").ok());
+    ASSERT_TRUE(write_broken_copy(store, "{").ok());
+    ::umask(mask);
+    for (const fs::path& path : {store, dir.path() / "account.json.broken"}) {
+        SCOPED_TRACE(path.filename().string());
+        EXPECT_EQ(fs::symlink_status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    EXPECT_EQ(read_text(dir.path() / "account.json.broken"), "{");
 }
 
 // ---------------------------------------------------------------- the save worker
@@ -289,7 +341,7 @@ TEST(CredentialStep, FailuresKeepTheTokenOutOfTheLog) {
         {"store refuses the entry", CredentialCall::Kind::open,
          "credential store: no secret service", CredentialCache::Kind::stored},
         {"setting fails", CredentialCall::Kind::set,
-         "credential store unavailable, the token is kept for this run only: no secret service",
+         "credential store unavailable, the token stays in account.json: no secret service",
          CredentialCache::Kind::unchecked},
     };
     for (const Case& c : cases) {

@@ -65,16 +65,27 @@ TEST(AccountSave, TheTokenGoesToTheCredentialStoreNeverToTheFile) {
     EXPECT_THAT(read_text(f.dir / "account.json"), HasSubstr("\"token\": null"));
 }
 
-TEST(AccountSave, AnUnavailableStoreKeepsTheTokenInMemoryOnly) {
+// Where no credential store answers, the token stays in account.json (the user's alone) so the
+// user stays signed in; the first save that a store answers takes it out of the file.
+TEST(AccountSave, WithoutACredentialStoreTheTokenStaysInTheFileUntilOneAnswers) {
     for (auto failing : {CredentialCall::Kind::open, CredentialCall::Kind::set}) {
         WriterFixture f;
         f.credentials.set_failure(failing, "no secret service");
         const std::string log = f.save(StoreKey::account);
-        EXPECT_THAT(log, HasSubstr("no secret service"));
+        if (failing == CredentialCall::Kind::set) {
+            EXPECT_THAT(log, HasSubstr("credential store unavailable, the token stays in account.json: no secret service"));
+        } else {
+            EXPECT_THAT(log, HasSubstr("credential store: no secret service"));
+        }
         EXPECT_THAT(log, Not(HasSubstr("tok-123")));
+        EXPECT_THAT(read_text(f.dir / "account.json"), HasSubstr("\"token\": \"tok-123\""));
+        EXPECT_EQ(fs::status(f.dir / "account.json").permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+
+        f.credentials.set_failure(failing, "");
+        EXPECT_EQ(f.save(StoreKey::account), "");
+        EXPECT_EQ(f.credentials.stored(kService, kEntryUser), R"({"userId":"u1","token":"tok-123"})");
         EXPECT_THAT(read_text(f.dir / "account.json"), HasSubstr("\"token\": null"));
-        EXPECT_EQ(std::get<AccountCopy>(f.records.copy_record(StoreKey::account)).account.token, "tok-123")
-            << "the running program keeps its token";
     }
 }
 

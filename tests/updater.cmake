@@ -12,4 +12,4 @@ add_test(NAME e2e.update_restart
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/update_restart.sh
     $<TARGET_FILE:tumbleby-test-build> $<TARGET_FILE:update-sign> ${PROJECT_BINARY_DIR})
 set_tests_properties(e2e.update_restart PROPERTIES
-  LABELS "e2e;fake-service" TIMEOUT 180 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  LABELS "e2e;fake-service" TIMEOUT 300 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

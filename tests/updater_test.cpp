@@ -190,6 +190,39 @@ TEST(UpdateArchive, EntriesThatLeaveTheFolderOrAreNotPlainFilesAreRefused) {
     }
 }
 
+// A link is judged by where the system would take it, through the links made before and after
+// it, not by its text alone: "a/d/up" -> ".." is harmless, "a/esc" -> "d/up/.." then leads to
+// the destination's own folder.
+TEST(UpdateArchive, LinksAreJudgedByWhereTheyLeadThroughOtherLinks) {
+    struct Case {
+        const char* name;
+        TarMaker archive;
+        std::string refusal;  // empty: unpacks
+    };
+    const std::vector<Case> cases = {
+        {"a link through an earlier one", TarMaker().link("a/d/up", "..").link("a/esc", "d/up/.."), "link a/esc leads out"},
+        {"a link that a later one turns outward", TarMaker().link("a/esc", "d/up/..").link("a/d/up", ".."),
+         "link a/esc leads out"},
+        {"a chain of three", TarMaker().link("a/x/y/one", "..").link("a/two", "x/y/one/..").link("a/three", "two/.."),
+         "link a/three leads out"},
+        {"links in a loop", TarMaker().link("a/p", "q").link("a/q", "p/x"), "leads out"},
+        {"a chain that stays inside", TarMaker().folder("a/v1/bin").link("a/cur", "v1").link("a/bin", "cur/bin/../bin"),
+         ""},
+    };
+    for (const auto& c : cases) {
+        TempDir outer;
+        const fs::path destination = outer.path() / "into";
+        fs::create_directory(destination);
+        const auto unpacked = updater::unpack_tar_gz(c.archive.tar_gz(), destination, {1ull << 30, 20000, "a"});
+        if (c.refusal.empty()) {
+            ASSERT_TRUE(unpacked) << c.name << ": " << unpacked.error();
+            continue;
+        }
+        ASSERT_FALSE(unpacked) << c.name;
+        EXPECT_THAT(unpacked.error(), HasSubstr(c.refusal)) << c.name;
+    }
+}
+
 TEST(UpdateArchive, DamagedTruncatedOrOversizedArchivesAreRefused) {
     const std::string good = TarMaker().file("a/f", std::string(100000, 'y')).tar_gz();
     std::string damaged = good;

@@ -53,10 +53,14 @@ Result<config::AppConfig> build_config_on_big_stack() {
 // SIGTERM (a desktop logout) and SIGINT (Ctrl+C) end the program the way the tray's Quit
 // does. The handler only writes the signal's number into a pipe, which one thread reads; the
 // signal mask stays as it was, so programs started from here (the web processes, a browser
-// for a link) get the usual signals. The write end is the one value a signal handler can reach.
+// for a link) get the usual signals. The write end and the flag are the values a signal
+// handler can reach; the flag also stops the restart of an update installed meanwhile.
 int stop_pipe_write_end = -1;
+std::atomic<bool> stop_signalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void on_stop_signal(int signal_number) {
+    stop_signalled.store(true);
     const unsigned char number = static_cast<unsigned char>(signal_number);
     [[maybe_unused]] const ssize_t written = ::write(stop_pipe_write_end, &number, 1);
 }
@@ -204,6 +208,12 @@ int run(std::span<const char* const> raw_args) {
     {
         std::lock_guard lock(restart->mutex);
         program = restart->program;
+    }
+    // A stop asked for by a signal (a logout) is honoured even while an update installs or
+    // waits for its restart: the new version is in place and starts next time.
+    if (program && stop_signalled.load()) {
+        log("update installed; not restarting, the program was asked to stop");
+        program.reset();
     }
     if (program) {
         services.reset();

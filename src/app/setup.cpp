@@ -17,7 +17,9 @@
 #include "store/loading.h"
 #include "core/library_files.h"
 #include "core/library_window.h"
+#include "core/lost_saves.h"
 #include "core/run_events.h"
+#include "core/settings.h"
 #include "pals/inbox.h"
 #include "pals/wiring.h"
 #include "reminders/stage_wiring.h"
@@ -98,6 +100,8 @@ Running setup_app(App& app, const SetupFacts& facts) {
     auto receiver = loaded.save_channel.receiver;
     app.manage(std::make_shared<Core>(std::move(loaded), app.clock().monotonic_now()));
     Core& core = core_state(app);
+    tell_lost_saves(app);
+    move_kept_token_when_a_store_answers(app);
     for (const auto key : saves) core.request_save(key);
     log("data dir {}", facts.data_dir.string());
 

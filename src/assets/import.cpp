@@ -96,6 +96,11 @@ Result<fs::path> make_library_dir(const fs::path& data_dir) {
     return dir;
 }
 
+// A picture whose size cannot be read from its header (a header cut short, a zero side) cannot
+// be drawn; one whose pixels would take more than the photo decoder may allocate would exhaust
+// the page that draws it.
+bool has_drawable_size(std::string_view bytes, std::string_view kind);
+
 }  // namespace
 
 fs::path library_dir(const fs::path& data_dir) { return data_dir / "library"; }
@@ -126,6 +131,9 @@ Result<CheckedFile> check_import_file(const fs::path& path, std::span<const std:
     if (!extension_accepts(extension, *kind)) {
         return make_error(fmt::format("File content ({}) doesn't match its .{} extension", *kind, extension));
     }
+    if (*kind != "jpg" && *kind != "webm" && *kind != "mp4" && !has_drawable_size(*bytes, *kind)) {
+        return make_error("File content is not a supported image or video");
+    }
     if (*kind == "jpg") {
         auto png = image::jpeg_to_png(*bytes);
         if (!png) return std::move(png).take_error();
@@ -148,6 +156,29 @@ std::pair<std::uint32_t, std::uint32_t> image_dimensions(std::string_view b, std
     }
     return {0, 0};
 }
+
+namespace {
+
+// How many bytes the header of a kind needs before both sides can be read.
+std::size_t header_bytes_for_size(std::string_view bytes, std::string_view kind) {
+    if (kind == "gif") return 10;
+    if (kind == "png" || kind == "apng") return 24;
+    if (kind == "webp" && bytes.size() >= 16) {
+        const std::string_view chunk = bytes.substr(12, 4);
+        if (chunk == "VP8L") return 25;
+        if (chunk == "VP8X" || chunk == "VP8 ") return 30;
+    }
+    return std::string_view::npos;
+}
+
+bool has_drawable_size(std::string_view bytes, std::string_view kind) {
+    if (bytes.size() < header_bytes_for_size(bytes, kind)) return false;
+    const auto [width, height] = image_dimensions(bytes, kind);
+    if (width == 0 || height == 0) return false;
+    return std::uint64_t{width} * height <= kImportPixelLimit;
+}
+
+}  // namespace
 
 std::string sanitize_asset_name(std::string_view name) {
     const std::string_view trimmed = trim_white_space(name);

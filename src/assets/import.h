@@ -25,6 +25,8 @@ inline constexpr std::uint64_t kImportFileLimit = 26'214'400;
 inline constexpr std::uint64_t kFramesTotalLimit = 104'857'600;
 inline constexpr std::size_t kMaxFrames = 60;
 inline constexpr std::size_t kAssetNameLength = 60;
+// Pixels of an imported picture at most: 4 bytes each within the photo decoder's 512 MiB.
+inline constexpr std::uint64_t kImportPixelLimit = 512ull * 1024 * 1024 / 4;
 
 inline constexpr std::string_view kSingleFileExtensions[] = {"gif", "png", "apng", "webp", "webm", "mp4", "jpg", "jpeg"};
 inline constexpr std::string_view kFrameExtensions[] = {"png", "webp", "gif", "jpg", "jpeg"};

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "core/app.h"
 #include "base/url/url.h"
+#include "net/remote_file_url.h"
 #include "stage/geometry.h"
 
 namespace tumbleby::assets {
@@ -196,9 +197,14 @@ Result<OverlaySource> resolve_overlay_source(OverlaySource source, const fs::pat
             std::string thumbnail = classify_asset_src(raw, builtin);
             if (is_absolute_local_path(thumbnail) && !is_inside_media_folders(data_dir, thumbnail)) {
                 source.thumbnail_url.reset();
+            } else if (has_http_scheme(thumbnail) && !net::check_remote_file_url(thumbnail, access.hosts)) {
+                // The pages load a thumbnail as they find it: an address the remote file rules
+                // refuse (plain http, a user name, loopback or any host not on the list) goes.
+                source.thumbnail_url.reset();
             } else {
                 if (has_http_scheme(thumbnail)) {
-                    // A thumbnail that cannot be fetched keeps its address: it is only a picture.
+                    // An allowed thumbnail that cannot be fetched keeps its address: it is only a
+                    // picture.
                     auto path = download_to_cache(data_dir, access, thumbnail, is_hosted_seed_asset(thumbnail, access.hosts),
                                                   true);
                     if (path) thumbnail = std::move(*path);

@@ -17,4 +17,15 @@ void set_account(App& app, AccountState account) {
     app.pals_wake.signal();
 }
 
+void move_kept_token_when_a_store_answers(App& app) {
+    platform::CredentialStore* credentials = app.desktop().credentials;
+    if (credentials == nullptr) return;
+    credentials->watch_answering([&app] {
+        if (!app.has_core() || !core_state(app).token_kept_in_file()) return;
+        app.spawn_blocking([&app] {
+            if (app.has_core()) core_state(app).save_store(store::StoreKey::account);
+        });
+    });
+}
+
 }  // namespace tumbleby

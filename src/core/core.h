@@ -150,6 +150,9 @@ public:
     // save_store and flush_all_stores: on the caller's thread, with no lock of Core held.
     void save_store(store::StoreKey key) { writer->save(*this, key); }
     void flush_all_stores() { writer->flush_all(*this); }
+    bool token_kept_in_file() const { return writer->token_kept_in_file(); }
+    // See StoreWriter::on_lost_save; set by set-up before the save worker starts.
+    void on_lost_save(store::StoreWriter::LostSaveNotice notice) { writer->on_lost_save(std::move(notice)); }
 
     // The store writer's copy of one record, under the lock that guards it.
     store::StoreRecord copy_record(store::StoreKey key) override;

@@ -30,6 +30,10 @@ void apply_short_text(const std::optional<std::string>& text, std::string& targe
 // library page and wakes the social inbox loop.
 void set_account(App& app, AccountState account);
 
+// Where the token had to stay in account.json (no credential store answered), a credential
+// store that comes to answer later gets it at once, and the file loses it.
+void move_kept_token_when_a_store_answers(App& app);
+
 // Registers or removes the login item; the state read back afterwards.
 Result<bool> set_autostart(App& app, bool wanted);
 

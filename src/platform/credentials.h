@@ -2,6 +2,7 @@
 // name. "No such entry" is an answer, not a failure.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,10 @@ public:
     // user name is refused.
     virtual Result<std::unique_ptr<CredentialEntry>> open(const std::string& service,
                                                           const std::string& user) = 0;
+
+    // Calls `answering`, on the main thread, each time the store comes to answer (a keyring
+    // started after the program, and once at start when it already runs). Set once.
+    virtual void watch_answering(std::function<void()> answering) = 0;
 };
 
 }  // namespace tumbleby::platform

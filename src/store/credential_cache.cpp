@@ -75,8 +75,7 @@ bool move_token_to_credential_store(CredentialCache& cache, CredentialStore* cre
                                    return {};
                                }();
     if (!changed) {
-        log("credential store unavailable, the token is kept for this run only: {}",
-            changed.error());
+        log("credential store unavailable, the token stays in account.json: {}", changed.error());
         cache.state = Kind::unchecked;
         return false;
     }

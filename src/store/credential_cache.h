@@ -50,9 +50,10 @@ private:
 
 // The credential step of the "account" save: brings the entry to hold the account's token (or
 // nothing, when the account has no token or an empty one). True when the entry is known to
-// hold it afterwards. Either way account.json is then written without the token: when the
-// store is unavailable or refuses, the token lives in memory for this run only. The token is
-// never part of a log line.
+// hold it afterwards; account.json is then written without the token. False where no credential
+// store answers (a desktop without a Secret Service): the token then stays in account.json,
+// which only the user may read, and the next save of the account tries the store again, so the
+// token leaves the file as soon as one answers. The token is never part of a log line.
 bool move_token_to_credential_store(CredentialCache& cache, CredentialStore* credentials,
                                     const std::optional<std::string>& token,
                                     const std::optional<std::string>& user_id,

@@ -33,7 +33,7 @@ json::FileRead<T> read_store(LoadedState& state, StoreKey key, T defaults = T{})
     }
     if (read.state == json::FileState::broken) {
         log("could not parse {}: {}", path.string(), read.error->describe());
-        (void)copy_file_replacing(path, broken_path(path));
+        (void)write_broken_copy(path, read.broken_text);
     }
     return read;
 }

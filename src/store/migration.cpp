@@ -211,7 +211,7 @@ MigrationOutcome migrate_from_older_product(const fs::path& data_dir,
             auto decoded = json::parse_value(json::strip_byte_order_mark(*content));
             if (!decoded) {
                 log("could not parse {}: {}", path_text(path), decoded.error());
-                (void)copy_file_replacing(path, broken_path(path));
+                (void)write_broken_copy(path, *content);
                 return Stop{std::string("unreadable ") + name};
             }
             json::Value value = std::move(decoded).value();

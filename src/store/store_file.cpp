@@ -35,6 +35,10 @@ Status write_store_file(const std::filesystem::path& path, std::string_view text
     return {};
 }
 
+Status write_broken_copy(const std::filesystem::path& store_path, std::string_view content) {
+    return json::write_new_file(broken_path(store_path), content, json::kStoreFileMode);
+}
+
 Status copy_file_replacing(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::error_code error;
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);

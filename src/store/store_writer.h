@@ -1,6 +1,6 @@
 // The store writer: `save_store` writes the file of one key, `flush_all_stores` all ten in
 // their fixed order. For "account" it first brings the token into the credential store;
-// account.json itself never holds the token.
+// account.json holds the token only while no credential store answers.
 //
 // Lock order: a key's file lock, then the lock its record is copied under (the state mutex,
 // or the analytics queue's), released before formatting; then the credential cache (a leaf),
@@ -17,7 +17,9 @@
 #include "types/stored_records.h"
 
 #include <array>
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -46,10 +48,11 @@ public:
     virtual StoreRecord copy_record(StoreKey key) = 0;
 };
 
-// The pretty store text of a record (account.json always with "token": null). A non-finite
-// number that slipped into a character or a media record is written as a safe finite value,
-// so one bad number can never make the whole file unreadable.
-std::string store_text(const StoreRecord& record);
+// The pretty store text of a record (account.json with "token": null, unless the token must
+// stay in the file because no credential store took it). A non-finite number that slipped into
+// a character or a media record is written as a safe finite value, so one bad number can never
+// make the whole file unreadable.
+std::string store_text(const StoreRecord& record, bool keep_token = false);
 
 class StoreWriter {
 public:
@@ -72,12 +75,28 @@ public:
     void hold(StoreKey key) { held_keys[static_cast<std::size_t>(key)] = true; }
     bool held(StoreKey key) const { return held_keys[static_cast<std::size_t>(key)]; }
 
+    // True after a save of the account had to leave its token in account.json, until one
+    // moves it into the credential store (or the account has no token any more).
+    bool token_kept_in_file() const { return token_in_file.load(); }
+
+    // Called once per held key, on the saving thread, the first time a change of it is not
+    // saved (a save asked for while the program runs; the exit's flush asks nothing), so the
+    // user learns that the file could not be read and what they change there is lost. Set
+    // before any saving thread starts.
+    using LostSaveNotice = std::function<void(StoreKey key, const std::filesystem::path& file)>;
+    void on_lost_save(LostSaveNotice notice) { lost_save_notice = std::move(notice); }
+
 private:
+    void save(StoreSource& source, StoreKey key, bool tell_lost);
+
     std::filesystem::path dir;
     platform::CredentialStore* credentials;
     CredentialCache cache;
     std::array<std::mutex, kStoreKeyCount> file_locks;
     std::array<bool, kStoreKeyCount> held_keys{};
+    std::array<std::atomic<bool>, kStoreKeyCount> lost_told{};
+    LostSaveNotice lost_save_notice;
+    std::atomic<bool> token_in_file{false};
 };
 
 }  // namespace tumbleby::store

@@ -25,8 +25,8 @@ struct InstallFile {
     bool operator==(const InstallFile&) const = default;
 };
 
-// The signed-in account; every text absent when nobody is signed in. account.json never holds
-// the token: it lives in the credential store (or, when that is unavailable, in memory only).
+// The signed-in account; every text absent when nobody is signed in. The token lives in the
+// credential store; account.json holds it only while no credential store answers.
 struct AccountState {
     std::optional<std::string> token;
     std::optional<std::string> user_id;

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,28 +111,90 @@ std::optional<std::vector<std::string>> safe_components(std::string_view path) {
     return parts;
 }
 
-// A relative link target that, read from the link's folder (`link_depth` folders below the
-// destination), never climbs above `floor` folders below it.
-bool link_stays_inside(std::size_t link_depth, std::string_view target, std::int64_t floor) {
-    if (target.empty() || target.front() == '/') return false;
-    std::int64_t depth = static_cast<std::int64_t>(link_depth);
+// The parts of a relative link target, in order ("." and empty ones dropped, ".." kept).
+std::vector<std::string> target_parts(std::string_view target) {
+    std::vector<std::string> parts;
     while (!target.empty()) {
         const auto slash = target.find('/');
         const std::string_view part = target.substr(0, slash);
-        if (part == "..") {
-            if (--depth < floor) return false;
-        } else if (!part.empty() && part != ".") {
-            ++depth;
-        }
+        if (!part.empty() && part != ".") parts.emplace_back(part);
         if (slash == std::string_view::npos) break;
         target.remove_prefix(slash + 1);
     }
-    return true;
+    return parts;
 }
+
+// The links an archive made so far, judged the way the system follows them: a link's target is
+// read from the link's folder, and every link met on the way is followed in its turn, so a
+// link through another link ("a/b" -> "..", then "c" -> "a/b/..") is judged by where it
+// really leads, not by its text.
+class LinkJudge {
+public:
+    explicit LinkJudge(std::size_t floor) : floor(floor) {}
+
+    // True when `target`, read from the folder `at` (parts below the destination), stays at
+    // least `floor` folders below it however the links in the way resolve.
+    bool stays_inside(std::vector<std::string> at, std::string_view target) const {
+        if (target.empty() || target.front() == '/') return false;
+        std::size_t budget = kMaxLinksFollowed;
+        return walk(at, target_parts(target), budget);
+    }
+
+    void add(const std::vector<std::string>& link_parts, std::string target) { links[link_parts] = std::move(target); }
+
+    // Every link again, now that all are known: a later link may lie on an earlier one's way.
+    std::optional<std::string> first_leading_out() const {
+        for (const auto& [parts, target] : links) {
+            const std::vector<std::string> folder(parts.begin(), parts.end() - 1);
+            if (!stays_inside(folder, target)) return join(parts);
+        }
+        return std::nullopt;
+    }
+
+    static std::string join(const std::vector<std::string>& parts) {
+        std::string name;
+        for (const auto& part : parts) name += (name.empty() ? "" : "/") + part;
+        return name;
+    }
+
+private:
+    // As the system's limit on links followed in one lookup; past it the lookup fails there
+    // too, so a loop of links is refused.
+    static constexpr std::size_t kMaxLinksFollowed = 40;
+
+    bool walk(std::vector<std::string>& at, const std::vector<std::string>& parts, std::size_t& budget) const {
+        for (const std::string& part : parts) {
+            if (part == "..") {
+                if (at.size() <= floor) return false;
+                at.pop_back();
+                continue;
+            }
+            at.push_back(part);
+            const auto link = links.find(at);
+            if (link == links.end()) continue;
+            if (budget-- == 0) return false;
+            at.pop_back();
+            if (link->second.empty() || link->second.front() == '/') return false;
+            if (!walk(at, target_parts(link->second), budget)) return false;
+        }
+        return at.size() >= floor;
+    }
+
+    std::size_t floor;
+    std::map<std::vector<std::string>, std::string> links;
+};
 
 class Unpacker {
 public:
-    Unpacker(const fs::path& destination, UnpackLimits limits) : root(destination), limits(limits) {}
+    Unpacker(const fs::path& destination, UnpackLimits limits)
+        : root(destination), limits(limits), judge(limits.top_folder.empty() ? 0 : 1) {}
+
+    Status links_stay_inside() const {
+        if (const auto name = judge.first_leading_out()) {
+            return make_error(fmt::format("the update archive's link {} leads out of it", *name));
+        }
+        return {};
+    }
 
     Status entry(const std::vector<std::string>& parts, char type, std::uint64_t mode, std::string_view link,
                  GzipReader& reader, std::uint64_t size) {
@@ -148,9 +212,11 @@ public:
                 }
                 return skip(reader, size);
             case '2':
-                if (!link_stays_inside(parts.size() - 1, link, limits.top_folder.empty() ? 0 : 1)) {
+                if (!judge.stays_inside({parts.begin(), parts.end() - 1}, link)) {
                     return make_error(fmt::format("the update archive's link {} leads out of it", name));
                 }
+                judge.add(parts, std::string(link));
+                if (auto others = links_stay_inside(); !others) return others;
                 if (::symlink(std::string(link).c_str(), target.c_str()) != 0) {
                     return make_error(fmt::format("could not make the link {}", name));
                 }
@@ -171,11 +237,7 @@ public:
     static std::uint64_t padded(std::uint64_t size) { return (size + kBlock - 1) / kBlock * kBlock; }
 
 private:
-    static std::string join(const std::vector<std::string>& parts) {
-        std::string name;
-        for (const auto& part : parts) name += (name.empty() ? "" : "/") + part;
-        return name;
-    }
+    static std::string join(const std::vector<std::string>& parts) { return LinkJudge::join(parts); }
 
     static bool is_real_folder(const fs::path& path) {
         struct stat info {};
@@ -233,6 +295,7 @@ private:
     UnpackLimits limits;
     std::set<std::string> seen;
     std::uint64_t total = 0;
+    LinkJudge judge;
 };
 
 }  // namespace

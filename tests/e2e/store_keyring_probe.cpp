@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     });
     state.writer->save(records, store::StoreKey::account);
     const bool known = state.writer->credential_cache().kind() != store::CredentialCache::Kind::unchecked;
-    say(action + (known ? " stored" : " kept in memory"));
+    say(action + (known ? " stored" : " kept in account.json"));
     if (auto entry = store::credential_entry(credentials.get(), state.records.install.install_id)) {
         auto secret = entry->get_password();
         if (secret && *secret) say("secret " + **secret);

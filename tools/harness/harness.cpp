@@ -38,6 +38,7 @@ struct Options {
     std::vector<std::string> args{"tumbleby"};
     std::vector<std::string> taken_shortcuts;
     bool autostart_enabled = false;
+    bool no_secret_service = false;
     std::string desktop_picture;
     // --desktop: the stage windows follow a fake desktop with its default monitor; --monitor
     // gives the monitors (the first is the primary).
@@ -114,6 +115,14 @@ public:
           app(std::make_unique<App>(desktop_of(platform, services), runtime)) {
         for (const auto& accelerator : options.taken_shortcuts) services.fake_shortcuts.take_elsewhere(accelerator);
         (void)services.fake_autostart.set_enabled(options.autostart_enabled);
+        if (options.no_secret_service) {
+            // As libsecret answers where nothing provides the Secret Service: entries can be
+            // named, but every use of one fails.
+            using Kind = platform::fake::CredentialCall::Kind;
+            for (Kind kind : {Kind::get, Kind::set, Kind::remove}) {
+                services.fake_credentials.set_failure(kind, "The name org.freedesktop.secrets was not provided by any .service files");
+            }
+        }
         services.fake_desktop_picture.user_sets(options.desktop_picture);
         // The fake desktop services watch drops on windows they are told of; the library is the
         // one window that takes them.
@@ -331,6 +340,11 @@ private:
             print({{"file_dialog_opened", {{"title", asked.title}, {"multiple", asked.multiple}, {"filter", asked.filter_name},
                                            {"extensions", asked.extensions}, {"window", asked.parent_window}}}});
         }
+        const auto notifications = services.fake_notifier.notifications();
+        for (; notifications_seen < notifications.size(); ++notifications_seen) {
+            const auto& shown = notifications[notifications_seen];
+            print({{"notification", {{"title", shown.title}, {"body", shown.body}}}});
+        }
         report_tray();
         report_later_replies();
     }
@@ -370,6 +384,7 @@ private:
     size_t events_seen = 0;
     size_t opened_seen = 0;
     size_t pictures_seen = 0;
+    size_t notifications_seen = 0;
     size_t changes_seen = 0;
     size_t menus_seen = 0;
     size_t tooltips_seen = 0;
@@ -396,6 +411,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
             options.desktop_picture = argv[++i];
         } else if (flag == "--autostart-enabled") {
             options.autostart_enabled = true;
+        } else if (flag == "--no-secret-service") {
+            options.no_secret_service = true;
         } else if (flag == "--desktop") {
             options.desktop = true;
         } else if (flag == "--now" && has_value) {
@@ -425,7 +442,7 @@ int main(int argc, char** argv) {
     auto options = parse_options(argc, argv);
     if (!options) {
         std::fputs("usage: harness --data-dir DIR [--arg ARG]... [--taken-shortcut ACCEL]... [--autostart-enabled] "
-                   "[--desktop-picture PATH] [--desktop] [--monitor NAME:X,Y,W,H[:X,Y,W,H]]... [--now RFC3339] [--tz ZONE]\n",
+                   "[--no-secret-service] [--desktop-picture PATH] [--desktop] [--monitor NAME:X,Y,W,H[:X,Y,W,H]]... [--now RFC3339] [--tz ZONE]\n",
                    stderr);
         return 2;
     }

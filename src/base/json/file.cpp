@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -38,8 +39,15 @@ FileContent read_file_content(const std::filesystem::path& path) {
         // Only an absent file (or a path through something that is not a folder) is missing.
         return FileContent{std::nullopt, code == ENOENT || code == ENOTDIR, os_error(code).message};
     };
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without waiting, so a pipe or a device put in a file's place cannot hold the
+    // reader (and with it the program's start) for good; only a regular file is read.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) return failed(errno);
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return failed(errno);
+    if (!S_ISREG(info.st_mode)) {
+        return FileContent{std::nullopt, false, S_ISDIR(info.st_mode) ? os_error(EISDIR).message : "not a regular file"};
+    }
     std::string content;
     char buffer[65536];
     for (;;) {
@@ -64,10 +72,14 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& path) {
     return temporary;
 }
 
-Status write_file_replacing(const std::filesystem::path& path, std::string_view text) {
-    const std::filesystem::path temporary = temporary_path_for(path);
-    FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+Status write_new_file(const std::filesystem::path& path, std::string_view text, mode_t mode) {
+    // Whatever holds the name goes first (a link itself, never what it points at); the file is
+    // then made anew, so a link planted there meanwhile fails the write instead of leading it.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return os_error(errno);
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (file.get() < 0) return os_error(errno);
+    // The mode asked for, whatever the process's file-creation mask says.
+    if (::fchmod(file.get(), mode) != 0) return os_error(errno);
     while (!text.empty()) {
         const ssize_t put = ::write(file.get(), text.data(), text.size());
         if (put < 0) {
@@ -76,9 +88,15 @@ Status write_file_replacing(const std::filesystem::path& path, std::string_view 
         }
         text.remove_prefix(static_cast<std::size_t>(put));
     }
-    // Without the flush a crash soon after the rename could leave an empty store file.
+    // Without the flush a crash soon after a rename over a store file could leave it empty.
     if (::fsync(file.get()) != 0) return os_error(errno);
     if (::close(file.release()) != 0) return os_error(errno);
+    return {};
+}
+
+Status write_file_replacing(const std::filesystem::path& path, std::string_view text) {
+    const std::filesystem::path temporary = temporary_path_for(path);
+    if (auto written = write_new_file(temporary, text, kStoreFileMode); !written) return written;
     if (::rename(temporary.c_str(), path.c_str()) != 0) return os_error(errno);
     return {};
 }

@@ -53,6 +53,21 @@ Result<std::unique_ptr<CredentialEntry>> FakeCredentialStore::open(const std::st
     return std::unique_ptr<CredentialEntry>(std::make_unique<FakeCredentialEntry>(*this, service, user));
 }
 
+void FakeCredentialStore::watch_answering(std::function<void()> watcher) {
+    const std::lock_guard lock(mutex);
+    answering = std::move(watcher);
+}
+
+void FakeCredentialStore::start_answering() {
+    std::function<void()> watcher;
+    {
+        const std::lock_guard lock(mutex);
+        failures.clear();
+        watcher = answering;
+    }
+    if (watcher) watcher();
+}
+
 std::vector<CredentialCall> FakeCredentialStore::calls() const {
     const std::lock_guard lock(mutex);
     return log;

@@ -27,6 +27,11 @@ public:
     Result<std::unique_ptr<CredentialEntry>> open(const std::string& service,
                                                   const std::string& user) override;
 
+    void watch_answering(std::function<void()> answering) override;
+    // The store comes to answer, as a keyring started later would: clears every failure and
+    // calls the watcher (on the calling thread, which plays the main thread).
+    void start_answering();
+
     std::vector<CredentialCall> calls() const;
     std::optional<std::string> stored(const std::string& service, const std::string& user) const;
     void put(const std::string& service, const std::string& user, std::string password);
@@ -42,6 +47,7 @@ private:
     std::map<Key, std::string> entries;
     std::vector<CredentialCall> log;
     std::map<CredentialCall::Kind, std::string> failures;
+    std::function<void()> answering;
 };
 
 }  // namespace tumbleby::platform::fake

@@ -1,5 +1,6 @@
 #include "platform/linux/credentials.h"
 
+#include <gio/gio.h>
 #include <libsecret/secret.h>
 
 #include "platform/linux/glib_util.h"
@@ -64,10 +65,36 @@ private:
 
 class SecretStore final : public CredentialStore {
 public:
+    ~SecretStore() override {
+        if (watch != 0) g_bus_unwatch_name(watch);
+    }
+
     Result<std::unique_ptr<CredentialEntry>> open(const std::string& service, const std::string& user) override {
         if (service.empty() || user.empty()) return make_error("a credential needs a service and a user name");
         return std::unique_ptr<CredentialEntry>(std::make_unique<SecretEntry>(service, user));
     }
+
+    // The Secret Service is whoever owns its bus name; a keyring that starts later takes it.
+    void watch_answering(std::function<void()> answering) override {
+        if (watch != 0) return;
+        this->answering = std::move(answering);
+        watch = g_bus_watch_name(G_BUS_TYPE_SESSION, "org.freedesktop.secrets", G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                 &SecretStore::appeared, nullptr, this, nullptr);
+    }
+
+private:
+    static void appeared(GDBusConnection*, const gchar*, const gchar*, gpointer self) {
+        const auto& answering = static_cast<SecretStore*>(self)->answering;
+        if (!answering) return;
+        try {
+            answering();
+        } catch (...) {
+            // Nothing may unwind through GLib's dispatch.
+        }
+    }
+
+    guint watch = 0;
+    std::function<void()> answering;
 };
 
 }  // namespace
