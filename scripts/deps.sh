@@ -24,13 +24,38 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
-  echo "deps: node and npm are required (Node 20)" >&2
+# The page tools (vite, rolldown, Playwright) need a newer Node than some distributions ship
+# (Debian 12 has 18). There the pinned Node and npm of scripts/node-runtime/ are installed from
+# the npm registry into build/node and come first on PATH for every page step; the system's
+# Node is left alone. CMake finds them there too (cmake/node.cmake).
+minimum=$(cat "$here/scripts/node-runtime/minimum-version")
+runtime="$here/build/node"
+version_at_least() { [ "$(printf '%s\n%s\n' "$2" "$1" | sort -V | head -n 1)" = "$2" ]; }
+system_node=$(command -v node || true)
+if [ -z "$system_node" ] || ! command -v npm >/dev/null 2>&1; then
+  echo "deps: node and npm are required (Debian: nodejs npm)" >&2
   exit 1
 fi
+if version_at_least "$("$system_node" --version | sed 's/^v//')" "$minimum"; then
+  rm -rf "$runtime"
+else
+  if [ ! -x "$runtime/node_modules/.bin/node" ] ||
+     ! cmp -s "$here/scripts/node-runtime/package-lock.json" "$runtime/package-lock.json"; then
+    echo "deps: the system's Node is older than $minimum: installing the pinned one into build/node"
+    rm -rf "$runtime"
+    mkdir -p "$runtime"
+    cp "$here/scripts/node-runtime/package.json" "$here/scripts/node-runtime/package-lock.json" "$runtime/"
+    # Installed with the system's npm; the lock file's checksums vouch for what arrives.
+    (cd "$runtime" && npm ci --no-audit --no-fund --ignore-scripts)
+  fi
+  export PATH="$runtime/node_modules/.bin:$PATH"
+fi
 
+# The stamp keeps the lock file and the Node it was installed with: packages with native parts
+# (rolldown's binding) install only what fits the running Node.
 stamp="$here/web/node_modules/.tumbleby-lock"
-if [ ! -f "$stamp" ] || ! cmp -s "$here/web/package-lock.json" "$stamp"; then
+wanted=$( (node --version; cat "$here/web/package-lock.json") )
+if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$wanted" ]; then
   (cd "$here/web" && npm ci --no-audit --no-fund)
-  cp "$here/web/package-lock.json" "$stamp"
+  printf '%s\n' "$wanted" >"$stamp"
 fi
