@@ -8,6 +8,11 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 
 # One package a line; '#' starts a comment.
 packages=$(sed -e 's/#.*//' "$here/scripts/debian-packages.txt" | tr -s ' \n' '\n' | sed '/^$/d')
+# Node and npm from Debian unless the machine has both already: another build of Node (which
+# brings its own npm) conflicts with Debian's npm.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  packages="$packages nodejs npm"
+fi
 
 missing=()
 for p in $packages; do
@@ -33,7 +38,7 @@ runtime="$here/build/node"
 version_at_least() { [ "$(printf '%s\n%s\n' "$2" "$1" | sort -V | head -n 1)" = "$2" ]; }
 system_node=$(command -v node || true)
 if [ -z "$system_node" ] || ! command -v npm >/dev/null 2>&1; then
-  echo "deps: node and npm are required (Debian: nodejs npm)" >&2
+  echo "deps: node and npm are still missing after installing Debian's nodejs and npm" >&2
   exit 1
 fi
 if version_at_least "$("$system_node" --version | sed 's/^v//')" "$minimum"; then
