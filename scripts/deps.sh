@@ -54,6 +54,11 @@ else
     (cd "$runtime" && npm ci --no-audit --no-fund --ignore-scripts)
   fi
   export PATH="$runtime/node_modules/.bin:$PATH"
+  # The official Node binary trusts only its own copy of the certificate authorities; Debian's
+  # Node trusts the system's, which may hold a local one (a proxy's, a company's).
+  if [ -z "${NODE_EXTRA_CA_CERTS:-}" ] && [ -f /etc/ssl/certs/ca-certificates.crt ]; then
+    export NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt
+  fi
 fi
 
 # The stamp keeps the lock file and the Node it was installed with: packages with native parts
