@@ -51,15 +51,14 @@ wait_until() {
   shift
   until "$@"; do [ "$SECONDS" -lt "$deadline" ] || return 1; done
 }
+# differing A B GEOMETRY: how many pixels of that box differ between two pictures.
+differing() {
+  convert "$1" -crop "$3" +repage "$E2E_DIR/a.png"
+  convert "$2" -crop "$3" +repage "$E2E_DIR/b.png"
+  compare -metric AE -fuzz 4% "$E2E_DIR/a.png" "$E2E_DIR/b.png" null: 2>&1 || true
+}
 # drawn SHOT GEOMETRY: how many pixels of that box differ from the bare desktop.
-drawn() {
-  compare -metric AE -fuzz 4% <(convert "$1" -crop "$2" +repage png:-) <(convert "$E2E_DIR/desktop.png" -crop "$2" +repage png:-) \
-    null: 2>&1 || true
-}
-# same SHOT_A SHOT_B GEOMETRY: how many pixels of that box differ between the two pictures.
-same() {
-  compare -metric AE -fuzz 4% <(convert "$1" -crop "$3" +repage png:-) <(convert "$2" -crop "$3" +repage png:-) null: 2>&1 || true
-}
+drawn() { differing "$1" "$E2E_DIR/desktop.png" "$2"; }
 
 # The walkers set off from their places; each picture comes after all of them walked on again.
 start=$(walker_xs)
@@ -74,8 +73,7 @@ for shot in 1 2 3; do
 done
 cp "$E2E_DIR/shot-3.png" "${E2E_SHOT:-/dev/null}" 2>/dev/null || true
 
-# Whole: each still character covers a good part of its box in every picture, the same pixels
-# each time.
+# Whole: each still character covers a good part of its box in every picture.
 largest=0
 for still in $stills; do
   box="${size}x${size}+${still%,*}+${still#*,}"
@@ -83,11 +81,8 @@ for still in $stills; do
     count=$(drawn "$E2E_DIR/shot-$shot.png" "$box")
     [ "$count" -ge $((size * size / 8)) ] ||
       { echo "FAIL: picture $shot shows only $count pixels of the still character at $box"; exit 1; }
-    changed=$(same "$E2E_DIR/shot-1.png" "$E2E_DIR/shot-$shot.png" "$box")
-    [ "$changed" -le $((size * size / 100)) ] ||
-      { echo "FAIL: the still character at $box changed in $changed pixels between pictures 1 and $shot"; exit 1; }
   done
-  echo "still character at $box: $count pixels drawn in every picture, unchanged"
+  echo "still character at $box: $count pixels drawn"
   [ "$count" -gt "$largest" ] && largest=$count
 done
 # No trails: the walkers' strip shows little more than three characters' worth of pixels (a
@@ -97,5 +92,15 @@ for shot in 1 2 3; do
   [ "$count" -le $((3 * largest * 2)) ] ||
     { echo "FAIL: picture $shot has $count pixels drawn in the walkers' strip, more than three walkers ($largest each) make"; exit 1; }
   echo "walkers' strip in picture $shot: $count pixels drawn"
+done
+# Still means still: the same pixels in every picture, whatever passed beside them.
+for still in $stills; do
+  box="${size}x${size}+${still%,*}+${still#*,}"
+  for shot in 2 3; do
+    changed=$(differing "$E2E_DIR/shot-1.png" "$E2E_DIR/shot-$shot.png" "$box")
+    [ "$changed" -le $((size * size / 100)) ] ||
+      { echo "FAIL: the still character at $box changed in $changed pixels between pictures 1 and $shot"; exit 1; }
+    echo "still character at $box: $changed pixels changed between pictures 1 and $shot"
+  done
 done
 echo "PASS"
