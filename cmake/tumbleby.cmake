@@ -1,7 +1,13 @@
 # Helpers shared by every module's CMakeLists.txt.
 
-# Warnings for our own code only; third-party headers come in as SYSTEM.
-set(TUMBLEBY_WARNINGS -Wall -Wextra -Werror)
+# Warnings for our own code only; third-party headers come in as SYSTEM. They stop the build in
+# the developers' presets and in CI; someone building on a newer distribution (newer compiler,
+# newly deprecated library calls) gets them as warnings (the Makefile turns this off outside CI).
+option(TUMBLEBY_WARNINGS_AS_ERRORS "Stop the build on a warning" OFF)
+set(TUMBLEBY_WARNINGS -Wall -Wextra)
+if(TUMBLEBY_WARNINGS_AS_ERRORS)
+  list(APPEND TUMBLEBY_WARNINGS -Werror)
+endif()
 
 # tumbleby_library(NAME SOURCES a.cpp b.cpp DEPS lib1 lib2)
 # A static library named tumbleby_NAME whose headers are included as "module/file.h".
@@ -26,7 +32,7 @@ function(tumbleby_test name)
     TUMBLEBY_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "unit;${ARG_LABELS}" ENVIRONMENT "${ARG_ENV}")
+    PROPERTIES LABELS "unit;${ARG_LABELS}" ENVIRONMENT "${ARG_ENV}" ENVIRONMENT_MODIFICATION "${TUMBLEBY_NODE_ENV}")
 endfunction()
 
 # tumbleby_benchmark(NAME SOURCES a_bench.cpp DEPS tumbleby_x)

@@ -7,3 +7,8 @@ add_test(NAME e2e.characters_desktop
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/characters_desktop.sh $<TARGET_FILE:tumbleby>
           $<TARGET_FILE:status_notifier_watcher> ${PROJECT_SOURCE_DIR}/web/seed/catalog.json)
 set_tests_properties(e2e.characters_desktop PROPERTIES LABELS e2e TIMEOUT 180 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+
+# The real program draws still and walking characters right in the mode it picks by itself.
+add_test(NAME e2e.characters_drawing
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/characters_drawing.sh $<TARGET_FILE:tumbleby> ${PROJECT_SOURCE_DIR}/web/seed/catalog.json)
+set_tests_properties(e2e.characters_drawing PROPERTIES LABELS e2e TIMEOUT 180 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

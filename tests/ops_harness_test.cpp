@@ -191,7 +191,7 @@ TEST(CharactersThroughTheHarness, TheHideShortcutShowsCharactersHiddenByAMeeting
     // The tray showed the meeting, then the override.
     std::vector<std::string> tooltips;
     for (const auto& line : result.lines) {
-        if (line.contains("tray") && (tooltips.empty() || tooltips.back() != line["tray"]["tooltip"])) {
+        if (line.contains("tray") && (tooltips.empty() || tooltips.back() != line["tray"]["tooltip"].get<std::string>())) {
             tooltips.push_back(line["tray"]["tooltip"]);
         }
     }

@@ -67,7 +67,8 @@ TEST(Opener, TheHandlerGetsTheUsersEnvironmentWithoutTheProgramsOwnSettings) {
 
     auto opener = make_opener();
     ASSERT_TRUE(opener->open_url("https://example.com/").ok());
-    const std::string env = read_pipe(pipe, 20);
+    // One variable a line: a leading newline lets "\nNAME=" find the first one too.
+    const std::string env = "\n" + read_pipe(pipe, 20);
     fs::remove_all(root);
 
     ASSERT_NE(env.find("\nXDG_DATA_HOME="), std::string::npos) << env;

@@ -581,8 +581,11 @@ TEST(Rendering, NonAcceleratedOnlyWhereTransparentPagesDrawCorrectly) {
         {{2, 48, 0}, false},
         {{2, 51, 90}, false},  // development releases of the next line
         {{2, 52, 0}, true},
-        {{2, 54, 1}, true},
-        {{3, 0, 0}, true},
+        {{2, 52, 6}, true},
+        {{2, 53, 1}, false},  // the development line that changed the non-accelerated mode
+        {{2, 54, 3}, false},  // loses still content beside moving content
+        {{2, 56, 0}, false},  // not seen yet: the safe choice
+        {{3, 52, 0}, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(non_accelerated_is_sound_on_transparent(c.version), c.sound)
@@ -594,6 +597,7 @@ TEST(Rendering, ChoosesFromTheMachineUnlessTheEnvironmentSaysOtherwise) {
     using enum ViewDrawing;
     constexpr EngineVersion k250{2, 50, 6};
     constexpr EngineVersion k252{2, 52, 1};
+    constexpr EngineVersion k254{2, 54, 3};
     struct Case {
         bool software_gl;
         EngineVersion webkit;
@@ -607,6 +611,8 @@ TEST(Rendering, ChoosesFromTheMachineUnlessTheEnvironmentSaysOtherwise) {
          "rendering: stages accelerated+damage, library non-accelerated (software GL, WebKit 2.50.6)"},
         {true, k252, std::nullopt, non_accelerated, non_accelerated, false,
          "rendering: stages non-accelerated, library non-accelerated (software GL, WebKit 2.52.1)"},
+        {true, k254, std::nullopt, accelerated_damage, non_accelerated, false,
+         "rendering: stages accelerated+damage, library non-accelerated (software GL, WebKit 2.54.3)"},
         // A GPU composites: the views keep WebKit's own mode, whatever the release.
         {false, k250, std::nullopt, accelerated, accelerated, false,
          "rendering: stages accelerated, library accelerated (hardware GL, WebKit 2.50.6)"},

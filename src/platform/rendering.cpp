@@ -2,15 +2,17 @@
 
 #include <fmt/format.h>
 
-#include <tuple>
+#include <algorithm>
 
 namespace tumbleby::platform {
 
 namespace {
 
-// The first release line after the fault was fixed upstream; check this again when newer
-// releases reach the distributions.
-constexpr EngineVersion kFirstSoundNonAccelerated{2, 52, 0};
+// The release lines whose non-accelerated mode was seen to draw a transparent page right: still
+// and moving content whole, no trails. 2.50 blends partial updates over the previous frame
+// (trails); 2.54 loses still content outside what moved in a frame. A line not seen yet,
+// newer ones included, gets damage tracking, which every line tried draws right.
+constexpr EngineVersion kSoundNonAcceleratedLines[] = {{2, 52, 0}};
 
 std::optional<ViewDrawing> requested_drawing(const std::string& value) {
     if (value == "accelerated") return ViewDrawing::accelerated;
@@ -30,8 +32,9 @@ RenderingChoice machine_default(const RenderingFacts& facts) {
 }  // namespace
 
 bool non_accelerated_is_sound_on_transparent(EngineVersion webkit) {
-    return std::tie(webkit.major, webkit.minor, webkit.micro) >=
-           std::tie(kFirstSoundNonAccelerated.major, kFirstSoundNonAccelerated.minor, kFirstSoundNonAccelerated.micro);
+    return std::ranges::any_of(kSoundNonAcceleratedLines, [&](const EngineVersion& line) {
+        return webkit.major == line.major && webkit.minor == line.minor;
+    });
 }
 
 const char* drawing_name(ViewDrawing drawing) {

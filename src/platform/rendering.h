@@ -2,10 +2,12 @@
 //
 // On software GL (llvmpipe: Xvfb and every machine without a GPU driver) WebKit's accelerated
 // mode redraws a whole view through GL on every animation frame, which costs cores. The
-// non-accelerated mode costs about a tenth, but WebKitGTK before 2.52 blends partial updates
-// over the previous frame, which leaves trails wherever a page is transparent; opaque views
+// non-accelerated mode costs about a tenth, but on a transparent page WebKitGTK 2.50 blends
+// partial updates over the previous frame (trails behind what moves), and 2.54 draws only what
+// changed in a frame (a character standing still beside one that walks is lost); opaque views
 // (the library) are drawn correctly by every release. So on software GL the library always
-// draws without GL, and the stages do from 2.52 on; before that they stay accelerated with
+// draws without GL, and the stages do on 2.52, the line seen to draw them right; every other
+// line, and one not seen yet, keeps them accelerated with
 // WebKit's damage tracking, which recomposites only the box around what changed in a frame
 // and halves the cost. On its own it loses content on a transparent page (WebKit clears the
 // whole buffer and repaints only that box, so a character standing still beside one that
@@ -50,7 +52,7 @@ struct RenderingChoice {
     std::optional<std::string> warning;
 };
 
-// True when the non-accelerated mode draws transparent pages correctly.
+// True for the WebKit release lines whose non-accelerated mode draws transparent pages right.
 bool non_accelerated_is_sound_on_transparent(EngineVersion webkit);
 
 // The values TUMBLEBY_RENDERING takes: "auto" (the default), "accelerated", "cpu-painting",

@@ -11,11 +11,16 @@ gdbus wait --session --timeout 20 org.freedesktop.Notifications
 
 start_probe notify "$probe" notify "Time for a break" 'Stretch <b>now</b> & "relax"'
 expect_line "$notify_fd" "notified"
-# The history holds closed notifications only.
-dunstctl close-all
-history=$(dunstctl history)
-grep -F -q '"Time for a break"' <<<"$history" || { echo "FAIL: dunst has no such notification: $history" >&2; exit 1; }
+# The history holds closed notifications only. Read it over D-Bus with gdbus: dunstctl's
+# history goes through busctl, which only systemd brings.
+dunst_call() {
+    gdbus call --session --dest org.freedesktop.Notifications --object-path /org/freedesktop/Notifications \
+        --method "org.dunstproject.cmd0.$1"
+}
+dunst_call NotificationCloseAll >/dev/null
+history=$(dunst_call NotificationListHistory)
+grep -F -q "'Time for a break'" <<<"$history" || { echo "FAIL: dunst has no such notification: $history" >&2; exit 1; }
 # Daemons read the body as markup: it must arrive as entities, shown as the text it was.
-grep -F -q '"Stretch &lt;b&gt;now&lt;/b&gt; &amp; &quot;relax&quot;"' <<<"$history" ||
+grep -F -q "'Stretch &lt;b&gt;now&lt;/b&gt; &amp; &quot;relax&quot;'" <<<"$history" ||
     { echo "FAIL: the body did not arrive as sent: $history" >&2; exit 1; }
 echo "notification: reached dunst"

@@ -15,8 +15,11 @@ chosen=$(grep -E "$line" "$E2E_DIR/probe.err")
 echo "default: $chosen"
 [ "$(grep -cE "$line" "$E2E_DIR/probe.err")" -eq 1 ] || { echo "the choice was not logged exactly once"; exit 1; }
 grep -qE "rendering: stages $drawing, library $drawing \($machine" <<<"$chosen" || { echo "unexpected choice line"; exit 1; }
-# Software GL before 2.52: the stages draw with damage tracking (the page keeps its frames whole).
-if grep -qE 'software GL, WebKit 2\.(4[0-9]|50|51)\.' <<<"$chosen"; then
+# Software GL: the stages draw without GL only on 2.52, the line seen to draw transparent pages
+# right that way; on every other they draw with damage tracking (the page keeps its frames whole).
+if grep -qE 'software GL, WebKit 2\.52\.' <<<"$chosen"; then
+  grep -q 'rendering: stages non-accelerated, library non-accelerated' <<<"$chosen" || { echo "the stages do not draw without GL"; exit 1; }
+elif grep -q 'software GL' <<<"$chosen"; then
   grep -q 'rendering: stages accelerated+damage, library non-accelerated' <<<"$chosen" || { echo "the stages do not track damage"; exit 1; }
 fi
 if grep -q 'rendering: this WebKit lacks a feature\|web process of window' "$E2E_DIR/probe.err"; then cat "$E2E_DIR/probe.err"; exit 1; fi

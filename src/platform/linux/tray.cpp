@@ -141,7 +141,9 @@ class IndicatorTray final : public Tray {
 public:
     IndicatorTray(GtkMenus& menus, const TrayOptions& options) : menus(menus), tray_id(options.id) {
         const std::string icon_name = options.icon_path.empty() ? installed_tray_icon_name() : options.icon_path;
-        indicator = app_indicator_new(tray_id.c_str(), icon_name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+        // What app_indicator_new does; newer releases mark that call deprecated.
+        indicator = APP_INDICATOR(g_object_new(APP_INDICATOR_TYPE, "id", tray_id.c_str(), "category", "ApplicationStatus",
+                                               "icon-name", icon_name.c_str(), nullptr));
         app_indicator_set_title(indicator, options.tooltip.c_str());
         menu = menus.realise(options.menu);
         app_indicator_set_menu(indicator, GTK_MENU(menu));
