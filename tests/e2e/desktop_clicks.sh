@@ -52,6 +52,11 @@ json.dump({"reminders": [{"id": "r%02d" % i, "title": "Reminder %d" % i, "messag
                           "createdAt": "2026-01-01T00:00:00.000Z"} for i in range(20)]}, open(out, "w"))
 PY
 
+# Bubbles pop in with a small bounce that moves their buttons for a third of a second; a person
+# aims after it, and the clicks here come the moment a bubble's region is reported. Without
+# desktop animations (which the page follows) it stands where it ends at once.
+mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
+printf '[Settings]\ngtk-enable-animations=false\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
 menu_start "$program" "${characters[@]}"
 err=$APP_ERR sx=$STAGE_X sy=$STAGE_Y
 # An empty spot of the desktop, away from every character and bubble.
@@ -85,8 +90,21 @@ arrive_and_click() {
 
 # The bubbles: "Done" is the last button of the bubble's bottom row, 14 points in from its
 # right edge and 15 up from its bottom (the region is the bubble grown by 4).
-landed=0
+# An answered bubble keeps its region while it fades out, and the next one comes in the same
+# place: a click sent before the old one is gone lands on a bubble that takes no answer any more,
+# so each click waits until a region report after the last landed one had no bubble in it.
+reports() { grep -ac 'stage-0-top: hit rects' "$err"; }
+bubble_gone_since() {
+  local deadline=$((SECONDS + 40))
+  until grep -a 'stage-0-top: hit rects' "$err" | tail -n +"$(($1 + 1))" | grep -vq ' ui:break '; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+  done
+}
+landed=0 answered_at=
 for i in $(seq 1 20); do
+  if [ -n "$answered_at" ]; then
+    bubble_gone_since "$answered_at" || { echo "FAIL: the answered bubble never went"; exit 1; }
+  fi
   found=$(wait_region ui:break 40) || { echo "FAIL: bubble $i never showed"; exit 1; }
   read -r bx by bw bh <<<"$found"
   if [ "$i" = 1 ]; then
@@ -95,8 +113,13 @@ for i in $(seq 1 20); do
     deadline=$((SECONDS + 10))
     until shown; do [ "$SECONDS" -lt "$deadline" ] || { echo "FAIL: the bubble is not drawn"; exit 1; }; done
   fi
+  clicked_at=$(reports)
   arrive_and_click $((bx + bw - 18 - 24)) $((by + bh - 19 - 14)) 1
-  if wait_done $((landed + 1)); then landed=$((landed + 1)); else echo "bubble click $i: Done did not take it"; fi
+  if wait_done $((landed + 1)); then
+    landed=$((landed + 1)) answered_at=$clicked_at
+  else
+    echo "bubble click $i: Done did not take it"
+  fi
 done
 echo "bubble: $landed of 20 clicks on Done landed"
 [ "$landed" = 20 ] || { echo "FAIL: clicks on the bubble fell through"; exit 1; }

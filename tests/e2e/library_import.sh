@@ -80,10 +80,16 @@ placed() {
   done
 }
 # through_steps: from the preview step of the create view to the screen.
+# The steps' buttons sit at the library's bottom right, where the characters placed before stand
+# in front of them (and rightly take a click there): they are pressed through the page.
+press() { "$control" --press "$app_pid" "$@" || fail "could not press '$1'"; }
 through_steps() {
-  click "Next"
-  click "Next"
-  click "Add to screen"
+  press "Next"
+  # Both steps have their Next in one place: press the second only once the first step is gone
+  # (its "Start over" with it), or the press can reach the first step's button again.
+  "$control" --gone "$app_pid" "Start over" || fail "the preview step stayed"
+  press "Next"
+  press "Add to screen"
 }
 # check_shown NAME ID SHOT: My characters lists it; the stage shows it.
 check_shown() {

@@ -2,11 +2,14 @@
 """Finds a control on a page of a running program over the accessibility bus and prints the
 centre of its box in screen coordinates ("X Y"), so a check can click it with xdotool.
 
-    page_control.py PID NAME [ROLE] [SECONDS]
+    page_control.py [--gone | --press] PID NAME [ROLE] [SECONDS]
 
 NAME is the control's accessible name (its label), matched exactly; ROLE its role name
 ("push button" by default, "" for any). Waits until the control is showing with a box of its
-own, at most SECONDS (30); fails when it never is."""
+own, at most SECONDS (30); fails when it never is. With --gone it waits, as long, until no such
+control shows any more, and prints nothing. With --press it presses the control through its
+accessible action instead of printing where it is: for a control that a character on the
+desktop may stand in front of, which would take a click there."""
 import sys
 import time
 
@@ -54,22 +57,37 @@ def find(pid, name, role):
             except gi.repository.GLib.Error:
                 continue
             if box.width > 0 and box.height > 0:
-                return box
+                return node, box
     return None
 
 
 def main():
-    pid, name = int(sys.argv[1]), sys.argv[2]
-    role = sys.argv[3] if len(sys.argv) > 3 else "push button"
-    limit = float(sys.argv[4]) if len(sys.argv) > 4 else 30.0
+    args = sys.argv[1:]
+    mode = args[0] if args and args[0] in ("--gone", "--press") else ""
+    if mode:
+        args = args[1:]
+    gone = mode == "--gone"
+    pid, name = int(args[0]), args[1]
+    role = args[2] if len(args) > 2 else "push button"
+    limit = float(args[3]) if len(args) > 3 else 30.0
     deadline = time.monotonic() + limit
     while True:
-        box = find(pid, name, role)
-        if box is not None:
+        found = find(pid, name, role)
+        if gone and found is None:
+            return 0
+        if not gone and found is not None:
+            node, box = found
+            if mode == "--press":
+                action = node.get_action_iface()
+                if action is None or not action.do_action(0):
+                    print(f"control {role!r} named {name!r} cannot be pressed", file=sys.stderr)
+                    return 1
+                return 0
             print(box.x + box.width // 2, box.y + box.height // 2)
             return 0
         if time.monotonic() > deadline:
-            print(f"no showing control {role!r} named {name!r}", file=sys.stderr)
+            state = "still a showing" if gone else "no showing"
+            print(f"{state} control {role!r} named {name!r}", file=sys.stderr)
             return 1
 
 
