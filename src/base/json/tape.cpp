@@ -128,6 +128,8 @@ private:
         if (root_done && open_items.empty()) return "trailing characters";
         const bool in_array = !open_items.empty() && items[open_items.back()].kind == Kind::begin_array;
         if (contains(what, "missing closing quote")) return "EOF while parsing a string";
+        // Newer parsers (3.11.3, Debian 13) name a text with nothing in it on its own.
+        if (contains(what, "attempting to parse an empty input")) return "EOF while parsing a value";
         if (contains(what, "unexpected end of input")) {
             if (contains(what, "while parsing value")) return "EOF while parsing a value";
             if (contains(what, "while parsing array")) return "EOF while parsing a list";
