@@ -6,12 +6,12 @@
 #include "store/settings_repair.h"
 #include "support/credential_calls.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -196,8 +196,6 @@ TEST(Loading, AFolderThatCannotBeMadeIsNoError) {
 
 // A store file that is there but cannot be read is no missing file: the run goes on with the
 // defaults and never writes over it, so whatever it holds is still there once it can be read.
-// Permission bits do not stop root, so the load runs in a child process under an unprivileged
-// user that may write the folder but not read the file (as after a restore by another user).
 TEST(Loading, AnUnreadableStoreIsLeftAsItIsAndItsDefaultsUsed) {
     struct Case {
         const char* file;
@@ -210,37 +208,27 @@ TEST(Loading, AnUnreadableStoreIsLeftAsItIsAndItsDefaultsUsed) {
         // The account's credential is filed under the install id it cannot know.
         {"install.json", StoreKey::install, StoreKey::account},
     };
-    constexpr uid_t kNobody = 65534;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         LoadFixture f;
         const std::string original = std::string(R"({"not":"to be replaced","file":")") + c.file + "\"}";
         f.file(c.file, original);
         f.file("account.json", R"({"userId":"u-1","email":null,"username":null,"isAnonymous":false})");
-        fs::permissions(f.temp.path(), fs::perms::owner_all | fs::perms::others_exec);
-        fs::permissions(f.dir / c.file, fs::perms::owner_read | fs::perms::owner_write);
-        if (::getuid() == 0) {
-            ASSERT_EQ(::chown(f.dir.c_str(), kNobody, kNobody), 0);
-        }
+        fs::permissions(f.dir / c.file, fs::perms::none);
 
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (::getuid() == 0 && (::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0)) ::_exit(10);
+        const int outcome = test_support::run_unprivileged([&] {
             LoadedState state = init_storage(f.dir, "1.2.3", f.clock, &f.credentials);
-            if (state.unreadable != std::vector{c.key}) ::_exit(11);
-            if (state.records.settings.locale != default_settings().locale) ::_exit(12);
+            if (state.unreadable != std::vector{c.key}) return 11;
+            if (state.records.settings.locale != default_settings().locale) return 12;
             GuardedRecords records(state.records);
             state.writer->flush_all(records);
-            if (!state.writer->held(c.also_held)) ::_exit(13);
+            if (!state.writer->held(c.also_held)) return 13;
             // Every other store was written as usual.
-            if (c.key != StoreKey::reminders && !fs::exists(f.dir / "reminders.json")) ::_exit(14);
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+            if (c.key != StoreKey::reminders && !fs::exists(f.dir / "reminders.json")) return 14;
+            return 0;
+        });
+        EXPECT_EQ(outcome, 0);
+        fs::permissions(f.dir / c.file, fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_EQ(read_text(f.dir / c.file), original);
     }
 }

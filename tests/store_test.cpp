@@ -494,7 +494,6 @@ TEST(Migration, AnUnreadableFileStopsEverything) {
     f.file("account.json", "{}");
     fs::permissions(f.older / "account.json", fs::perms::none);
     const fs::path log_path = f.temp.path() / "migration.log";
-    test_support::hand_over_to_unprivileged(f.temp.path());
     const int outcome = test_support::run_unprivileged([&] {
         std::FILE* log_file = std::freopen(log_path.c_str(), "w", stderr);
         if (log_file == nullptr) return 254;

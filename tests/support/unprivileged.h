@@ -1,48 +1,42 @@
-// Runs a piece of a test as a user without privileges, so that permission bits stop reads
-// even when the tests run as root (as CI does). Root reads any file, whatever its mode.
+// Runs a piece of a test without root's power to read and write past permission bits, so that
+// a file's mode stops reads even when the tests run as root (as CI does).
 #pragma once
 
-#include <grp.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <functional>
-#include <system_error>
 
 namespace tumbleby::test_support {
 
-// The conventional "nobody" ids.
-inline constexpr uid_t kUnprivilegedUser = 65534;
-inline constexpr gid_t kUnprivilegedGroup = 65534;
-
-// Hands `tree` (and everything below it) to the unprivileged user when running as root, so
-// that the child below can still write where the test expects it to.
-inline void hand_over_to_unprivileged(const std::filesystem::path& tree) {
-    if (::geteuid() != 0) return;
-    std::error_code ignored;
-    (void)::lchown(tree.c_str(), kUnprivilegedUser, kUnprivilegedGroup);
-    for (auto it = std::filesystem::recursive_directory_iterator(tree, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-        (void)::lchown(it->path().c_str(), kUnprivilegedUser, kUnprivilegedGroup);
+// Drops the two capabilities that let root ignore permission bits, and keeps its ids: a child
+// running as another user could not even enter a root-only "/", as in a freshly made chroot.
+inline bool drop_file_access_override() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        const __u32 bit = 1u << (cap % 32);
+        data[cap / 32].effective &= ~bit;
+        data[cap / 32].permitted &= ~bit;
+        data[cap / 32].inheritable &= ~bit;
     }
+    return ::syscall(SYS_capset, &header, data) == 0;
 }
 
-// Runs `body` in a forked child under the unprivileged ids when running as root, directly
-// otherwise, and returns what it returned (0..255). The child ends with _exit, so nothing of
+// Runs `body` in a forked child without that override when running as root, directly
+// otherwise, and returns what it returned (0..254). The child ends with _exit, so nothing of
 // the test process (its threads, its atexit handlers) runs there; -1 when the child could not
-// drop its privileges or ended abnormally.
+// drop the override or ended abnormally.
 inline int run_unprivileged(const std::function<int()>& body) {
     if (::geteuid() != 0) return body();
     const pid_t child = ::fork();
     if (child < 0) return -1;
     if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 ||
-            ::setresgid(kUnprivilegedGroup, kUnprivilegedGroup, kUnprivilegedGroup) != 0 ||
-            ::setresuid(kUnprivilegedUser, kUnprivilegedUser, kUnprivilegedUser) != 0) {
-            ::_exit(255);
-        }
+        if (!drop_file_access_override()) ::_exit(255);
         ::_exit(body() & 0xff);
     }
     int status = 0;
