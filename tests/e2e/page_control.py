@@ -38,6 +38,14 @@ def walk(node, depth=0):
         yield from walk(child, depth + 1)
 
 
+# Role names newer at-spi releases spell otherwise (Debian 13's says "button").
+ROLE_SPELLINGS = {"push button": "button"}
+
+
+def same_role(actual, wanted):
+    return ROLE_SPELLINGS.get(actual, actual) == ROLE_SPELLINGS.get(wanted, wanted)
+
+
 def find(pid, name, role):
     desktop = Atspi.get_desktop(0)
     for index in range(desktop.get_child_count()):
@@ -49,7 +57,7 @@ def find(pid, name, role):
             continue
         for node in walk(app):
             try:
-                if node.get_name() != name or (role and node.get_role_name() != role):
+                if node.get_name() != name or (role and not same_role(node.get_role_name(), role)):
                     continue
                 if not node.get_state_set().contains(Atspi.StateType.SHOWING):
                     continue
