@@ -4,9 +4,9 @@
 export const FLAKE_BASE = { light: 170, normal: 340, heavy: 580 } as const;
 export const MAX_FLAKES = 700;
 export const MAX_BITS = 700;
-/** Frames per second of the snow. The snow spans the whole stage, so every frame of it redraws
- *  the whole window. Where the page is drawn with damage tracking on software GL a whole window
- *  costs about a tenth of a core a frame, so the snow steps less often there, further each step. */
+/** Frames per second of the snow. The snow spans the whole stage, so each of its frames redraws
+ *  the whole window. Where the page is drawn with damage tracking on software GL, one such frame
+ *  a second costs about 12 % of a core, so the snow steps less often there, further each step. */
 export const SNOW_FPS = {
   painted: { normal: 15, saving: 10, burst: 30 },
   damage: { normal: 8, saving: 6, burst: 15 },
