@@ -158,7 +158,9 @@ describe('the weather director on a stage', () => {
     fake.emit(EVENTS.platforms, [{ id: '7', x: 100, y: 500, width: 600 }]);
     expect([...weather.drifts.keys()]).toEqual(['7', 'floor']);
     expect(weather.drifts.get('floor')!.depth).toBeCloseTo(20 * 0.45);
-    vi.advanceTimersByTime(30 * 60_000);
+    // Five minutes take both drifts (4.5 and 9 px deep, growing about 0.18 px a tick) to their
+    // maximum; each minute is some 900 steps of the snow.
+    vi.advanceTimersByTime(5 * 60_000);
     for (const drift of weather.drifts.values()) expect(drift.depth).toBeLessThanOrEqual(drift.max);
     expect(weather.drifts.get('7')!.depth).toBe(15);
     const canvas = document.querySelector('canvas.wx-canvas');
