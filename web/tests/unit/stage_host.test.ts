@@ -211,6 +211,23 @@ describe('stage host', () => {
     expect(fake.callsOf('stage_overlay_moved')).toHaveLength(count);
   });
 
+  it('a walker that reaches the edge turns round on the frame it turns, and keeps its size', async () => {
+    await boot();
+    const walker = character({ x: window.innerWidth - 110, y: window.innerHeight - 50 }, [{ type: 'random_walk' }, { type: 'gravity' }]);
+    walker.source.character!.states = { walk: { animation: GIF, moves: true, speedPxPerSec: 50 } };
+    walker.source.character!.defaultState = 'walk';
+    update([walker]);
+    const view = host.views.get('c1')!;
+    const flip = view.shadow.querySelector<HTMLElement>('.flip')!;
+    const facing = () => view.runtime.facing;
+    const start = facing();
+    for (let ms = 0; ms < 10_000 && facing() === start; ms += 100) vi.advanceTimersByTime(100);
+    expect(facing()).not.toBe(start);
+    expect(flip.style.transform).toBe(facing() === 1 ? '' : 'scaleX(-1)');
+    expect([view.element.style.width, view.element.style.height]).toEqual(['100px', '50px']);
+    expect(view.element.style.transform).toBe(`translate3d(${rectOf().x}px, ${rectOf().y}px, 0)`);
+  });
+
   it('shows the emote of a state as text and a flashed emote for its time', async () => {
     await boot();
     const sleeper = character({}, [{ type: 'gravity' }]);

@@ -3,7 +3,7 @@ import { weatherSeason } from '../../src/shared/weather';
 import { decorated, decorDistance, decorKind, decorLines } from '../../src/stage/scenes/decorations';
 import { answerCommand, bubbleTexts, parsePayload, snoozesAtOnce, type BubblePayload } from '../../src/stage/scenes/reminder_bubble';
 import { silencePlan, silenceWindow } from '../../src/stage/scenes/silence';
-import { backingSize, bitsRoom, flakeCount, mulberry32, snowFrameInterval } from '../../src/stage/scenes/snow_rules';
+import { backingSize, bitsRoom, flakeCount, mulberry32 } from '../../src/stage/scenes/snow_rules';
 
 const payload = (over: Partial<BubblePayload>): BubblePayload => ({ id: 'r1', kind: 'custom', title: 'Call mum', text: 'At six', snoozeMin: 10, ...over });
 
@@ -86,11 +86,10 @@ describe('snow', () => {
     expect(flakeCount(w, h, base)).toEqual({ count, scale });
   });
 
-  it('bounds the canvas, the particles and the frame rate', () => {
+  it('bounds the canvas and the particles', () => {
     expect(backingSize(1920, 1080, 2)).toEqual({ width: 2400, height: 1350, ratio: 1.25 });
     expect(backingSize(0, 10, 1)).toEqual({ width: 1, height: 10, ratio: 1 });
     expect([bitsRoom(0, 800), bitsRoom(650, 100), bitsRoom(700, 5)]).toEqual([700, 50, 0]);
-    expect([snowFrameInterval(false, false), snowFrameInterval(true, false), snowFrameInterval(true, true)]).toEqual([1000 / 30, 1000 / 15, 1000 / 60]);
   });
 
   it('draws the same sequence from the same seed', () => {

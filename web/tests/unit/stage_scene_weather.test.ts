@@ -44,6 +44,19 @@ describe('snow canvas and piles', () => {
     expect(canvas.busy).toBe(false);
   });
 
+  it('a step of a slow frame moves the flakes as far as that time takes them', () => {
+    vi.stubGlobal('devicePixelRatio', 1);
+    const canvas = new SnowCanvas(() => 0.5);
+    canvas.resize(400, 1000);
+    canvas.setFlakes(1, 1);
+    const flake = canvas.flakesNow()[0]!;
+    const y = flake.y;
+    canvas.step(0);
+    canvas.step(125);
+    expect(flake.y - y).toBeCloseTo(flake.v * 0.125);
+    vi.unstubAllGlobals();
+  });
+
   it('draws the same pile for the same seed, width and depth, and another for another seed', () => {
     expect(pileShape(300, 12, 1234, true)).toEqual(pileShape(300, 12, 1234, true));
     expect(pileShape(300, 12, 1235, true)).not.toEqual(pileShape(300, 12, 1234, true));
@@ -145,7 +158,9 @@ describe('the weather director on a stage', () => {
     fake.emit(EVENTS.platforms, [{ id: '7', x: 100, y: 500, width: 600 }]);
     expect([...weather.drifts.keys()]).toEqual(['7', 'floor']);
     expect(weather.drifts.get('floor')!.depth).toBeCloseTo(20 * 0.45);
-    vi.advanceTimersByTime(30 * 60_000);
+    // Five minutes take both drifts (4.5 and 9 px deep, growing about 0.18 px a tick) to their
+    // maximum; each minute is some 900 steps of the snow.
+    vi.advanceTimersByTime(5 * 60_000);
     for (const drift of weather.drifts.values()) expect(drift.depth).toBeLessThanOrEqual(drift.max);
     expect(weather.drifts.get('7')!.depth).toBe(15);
     const canvas = document.querySelector('canvas.wx-canvas');
@@ -231,6 +246,26 @@ describe('the weather director on a stage', () => {
     fake.emit(EVENTS.platforms, []);
     expect(weather.callCleaner(host, 'c1')).toBe(comes);
     expect(document.querySelector('.wx-plow') !== null).toBe(comes);
+  });
+
+  it.each([
+    ['painted', 15, false],
+    ['drawn with damage tracking', 8, true],
+  ])('the snow of a stage %s steps on the host\'s frames, %d a second, and stops with them', async (_name, fps, damage) => {
+    vi.stubGlobal('__TUMBLEBY_DAMAGE_DRAWING__', damage);
+    const step = vi.spyOn(SnowCanvas.prototype, 'step');
+    await boot('top', { weather: 'winter' });
+    await vi.advanceTimersByTimeAsync(1000);
+    step.mockClear();
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(step.mock.calls.length).toBeGreaterThanOrEqual(2 * fps - 1);
+    expect(step.mock.calls.length).toBeLessThanOrEqual(2 * fps + 1);
+    host.apply({ hidden: true }, false);
+    step.mockClear();
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(step).not.toHaveBeenCalled();
+    expect(weather.nextDeadline()).toBeNull();
+    step.mockRestore();
   });
 
   it('hiding the stage stops the weather tick and the falling things, and keeps the drifts', async () => {

@@ -1,7 +1,7 @@
 // Winter snow on one canvas: falling flakes, and loose particles (crumbs sliding off a pile,
 // puffs kicked up by a cursor, a shovel or a sleigh). Drawn only when asked to step, so the
 // weather decides the frame rate and nothing runs while nothing is asked.
-import { backingSize, bitsRoom, MAX_FLAKES } from './snow_rules';
+import { backingSize, bitsRoom, MAX_FLAKES, MAX_SNOW_STEP_S } from './snow_rules';
 
 export interface Flake {
   x: number;
@@ -93,6 +93,10 @@ export class SnowCanvas {
     return this.flakes.length;
   }
 
+  flakesNow(): readonly Flake[] {
+    return this.flakes;
+  }
+
   get busy(): boolean {
     return this.bits.length > 0;
   }
@@ -110,7 +114,7 @@ export class SnowCanvas {
   }
 
   step(now: number): void {
-    const dt = this.last === null ? 0 : Math.min(0.1, Math.max(0, (now - this.last) / 1000));
+    const dt = this.last === null ? 0 : Math.min(MAX_SNOW_STEP_S, Math.max(0, (now - this.last) / 1000));
     this.last = now;
     this.t += dt;
     const ctx = this.ctx;

@@ -4,7 +4,15 @@
 export const FLAKE_BASE = { light: 170, normal: 340, heavy: 580 } as const;
 export const MAX_FLAKES = 700;
 export const MAX_BITS = 700;
-export const SNOW_FPS = { normal: 30, saving: 15, burst: 60 } as const;
+/** Frames per second of the snow. The snow spans the whole stage, so each of its frames redraws
+ *  the whole window. Where the page is drawn with damage tracking on software GL, one such frame
+ *  a second costs about 12 % of a core, so the snow steps less often there, further each step. */
+export const SNOW_FPS = {
+  painted: { normal: 15, saving: 10, burst: 30 },
+  damage: { normal: 8, saving: 6, burst: 15 },
+} as const;
+/** The longest step of the canvas: a late frame moves the snow on by at most this much. */
+export const MAX_SNOW_STEP_S = 0.25;
 const MAX_PIXEL_RATIO = 1.25;
 
 export function flakeCount(width: number, height: number, base: number): { count: number; scale: number } {
@@ -26,9 +34,10 @@ export function bitsRoom(flying: number, wanted: number): number {
   return Math.max(0, Math.min(wanted, MAX_BITS - flying));
 }
 
-export function snowFrameInterval(lowPower: boolean, bitsFlying: boolean): number {
-  if (bitsFlying) return 1000 / SNOW_FPS.burst;
-  return 1000 / (lowPower ? SNOW_FPS.saving : SNOW_FPS.normal);
+export function snowFrameInterval(lowPower: boolean, bitsFlying: boolean, damageDrawing: boolean): number {
+  const rates = damageDrawing ? SNOW_FPS.damage : SNOW_FPS.painted;
+  if (bitsFlying) return 1000 / rates.burst;
+  return 1000 / (lowPower ? rates.saving : rates.normal);
 }
 
 /** The published Mulberry32 generator: piles drawn from one seed keep their look. */

@@ -12,6 +12,7 @@ import type { Rect } from '../engine/types';
 import type { StageHost, StageScene } from '../stage/host';
 import type { HitRect } from '../stage/types';
 import type { OverlayView } from '../stage/view';
+import { drawsWithDamageTracking } from '../stage/extent_marks';
 import { crumbs, puff, SnowCanvas, type Bit } from './snow_canvas';
 import { drawPile, pileShape } from './snow_pile';
 import { FLAKE_BASE, flakeCount, snowFrameInterval } from './snow_rules';
@@ -328,7 +329,7 @@ export class WeatherDirector implements StageScene {
         this.canvas.setFlakes(wanted, scale);
         this.canvas.step(host.now());
       }
-      this.frameMs = snowFrameInterval(low, this.canvas?.busy ?? false);
+      this.frameMs = this.snowInterval(host, this.canvas?.busy ?? false);
     } else {
       const count = ELEMENT_COUNTS[intensity] * (low ? 0.5 : 1);
       const fps = low ? 8 : 12;
@@ -343,6 +344,11 @@ export class WeatherDirector implements StageScene {
       this.frameMs = 1000 / fps;
     }
     if (restart) this.planFrame(host);
+  }
+
+  /** The snow's frame interval: fewer, longer steps where every frame redraws the whole window. */
+  private snowInterval(host: StageHost, bitsFlying: boolean): number {
+    return snowFrameInterval(this.lowPower(host) || host.envState.onBattery, bitsFlying, drawsWithDamageTracking());
   }
 
   private buildFlakes(count: number, width: number, height: number): ElementFlake[] {
@@ -436,7 +442,7 @@ export class WeatherDirector implements StageScene {
     const { width, height } = host.bounds();
     if (this.season === 'winter' && this.canvas) {
       this.canvas.step(now);
-      this.frameMs = snowFrameInterval(this.lowPower(host) || host.envState.onBattery, this.canvas.busy);
+      this.frameMs = this.snowInterval(host, this.canvas.busy);
     } else {
       this.moveFlakes(now, width, height);
     }
@@ -446,7 +452,7 @@ export class WeatherDirector implements StageScene {
   private addBits(host: StageHost, bits: Bit[]): void {
     if (!this.canvas || bits.length === 0) return;
     this.canvas.addBits(bits);
-    this.frameMs = snowFrameInterval(this.lowPower(host) || host.envState.onBattery, true);
+    this.frameMs = this.snowInterval(host, true);
     if (this.nextFrameAt === null || this.nextFrameAt > host.now() + this.frameMs) this.planFrame(host);
     host.wake();
   }

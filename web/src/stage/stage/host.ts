@@ -415,9 +415,14 @@ export class StageHost implements ViewHost {
       return this.scheduler.plan(this.bootedAt + PLATFORMS_WAIT_MS);
     }
     const interval = this.frameInterval();
+    // A moving character needs the next frame, and nothing is planned sooner than that (a
+    // deadline waits for the next frame too): what the others need is not worth asking.
+    for (const view of this.views.values()) {
+      if (view.wantsFast) return this.scheduler.plan(this.scheduler.lastTick + interval);
+    }
     const needs: FrameNeeds[] = [];
     for (const view of this.views.values()) {
-      needs.push({ fast: view.wantsFast, slow: view.wantsSlow, deadline: view.nextRendererTick() });
+      needs.push({ fast: false, slow: view.wantsSlow, deadline: view.nextRendererTick() });
     }
     this.scenes.each((scene) => {
       const deadline = scene.nextDeadline?.(this) ?? null;

@@ -102,7 +102,9 @@ export class OverlayView {
   private reportedAt = -Infinity;
   private positionDirty = false;
   private movedAt = 0;
-  private styleKey = '';
+  private placeKey = '';
+  private sizeKey = '';
+  private turnKey = '';
   private lookKey = '';
   private emoteKey = '';
   private emoteReplayAt = 0;
@@ -671,21 +673,32 @@ export class OverlayView {
       this.flip.style.setProperty('--ep-lx', String(lx));
       this.flip.style.setProperty('--ep-ly', String(ly));
     }
-    const place = `${round1(r.x)}|${round1(r.y)}|${round1(r.width)}|${round1(r.height)}`;
-    const key = `${place}|${mirrored}|${hue}|${rot}`;
-    if (key === this.styleKey && !force) return false;
-    const placeChanged = !this.styleKey.startsWith(`${place}|`);
-    this.styleKey = key;
+    // A walking character changes only its place from frame to frame: each style is written
+    // only when its own part changed, as every write is parsed again by the page.
+    const place = `${round1(r.x)}|${round1(r.y)}`;
+    const size = `${round1(r.width)}|${round1(r.height)}`;
+    const turn = `${mirrored}|${hue}|${rot}`;
+    const moved = place !== this.placeKey;
+    const resized = size !== this.sizeKey;
+    const turned = turn !== this.turnKey;
+    if (!force && !moved && !resized && !turned) return false;
+    this.placeKey = place;
+    this.sizeKey = size;
+    this.turnKey = turn;
     const style = this.element.style;
-    style.transform = `translate3d(${r.x}px, ${r.y}px, 0)`;
-    style.width = `${r.width}px`;
-    style.height = `${r.height}px`;
-    const transforms: string[] = [];
-    if (mirrored) transforms.push('scaleX(-1)');
-    if (rot !== 0) transforms.push(`rotate(${mirrored ? -rot : rot}deg)`);
-    this.flip.style.transform = transforms.join(' ');
-    this.flip.style.filter = hue !== 0 ? `hue-rotate(${hue}deg)` : '';
-    return placeChanged;
+    if (force || moved) style.transform = `translate3d(${r.x}px, ${r.y}px, 0)`;
+    if (force || resized) {
+      style.width = `${r.width}px`;
+      style.height = `${r.height}px`;
+    }
+    if (force || turned) {
+      const transforms: string[] = [];
+      if (mirrored) transforms.push('scaleX(-1)');
+      if (rot !== 0) transforms.push(`rotate(${mirrored ? -rot : rot}deg)`);
+      this.flip.style.transform = transforms.join(' ');
+      this.flip.style.filter = hue !== 0 ? `hue-rotate(${hue}deg)` : '';
+    }
+    return moved || resized;
   }
 
   private currentEmote(): string | null {
