@@ -73,10 +73,14 @@ WebKitWebView* WebContext::new_view(WebKitUserContentManager* content, bool shar
                                      "settings", view_settings, nullptr));
     }
     if (shared_process) shared_views.push_back(WEBKIT_WEB_VIEW(view));
-    if ((transparent ? rendering.stages : rendering.library) == ViewDrawing::accelerated_damage) {
+    const ViewDrawing drawing = transparent ? rendering.stages : rendering.library;
+    const char* drawing_script = drawing == ViewDrawing::accelerated_damage ? "window.__TUMBLEBY_DAMAGE_DRAWING__ = true;"
+                                 : drawing == ViewDrawing::non_accelerated ? "window.__TUMBLEBY_PAINTED_DRAWING__ = true;"
+                                                                            : nullptr;
+    if (drawing_script != nullptr) {
         const std::string ours = page_origin + "/*";
         const char* allow_list[] = {ours.c_str(), nullptr};
-        WebKitUserScript* script = webkit_user_script_new("window.__TUMBLEBY_DAMAGE_DRAWING__ = true;", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WebKitUserScript* script = webkit_user_script_new(drawing_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
         webkit_user_content_manager_add_script(content, script);
         webkit_user_script_unref(script);

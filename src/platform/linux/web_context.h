@@ -28,7 +28,9 @@ public:
     // A `transparent` view draws the way the stages do (the way sound for transparent pages),
     // an opaque one the way the library does. A view that draws with damage tracking tells
     // its pages so (`window.__TUMBLEBY_DAMAGE_DRAWING__`): the stage page then keeps every
-    // frame whole, which costs a measurement per frame that other drawings do without.
+    // frame whole, which costs a measurement per frame that other drawings do without. One
+    // painted without GL says that (`window.__TUMBLEBY_PAINTED_DRAWING__`): whole-window
+    // animations step less often where each of their frames is painted in software.
     WebKitWebView* new_view(WebKitUserContentManager* content, bool shared_process, bool transparent);
     // Main thread: a view is gone (it may have been the process anchor).
     void forget_view(WebKitWebView* view);

@@ -249,10 +249,12 @@ describe('the weather director on a stage', () => {
   });
 
   it.each([
-    ['painted', 15, false],
-    ['drawn with damage tracking', 8, true],
-  ])('the snow of a stage %s steps on the host\'s frames, %d a second, and stops with them', async (_name, fps, damage) => {
+    ['drawn with GL', 30, false, false],
+    ['painted without GL', 15, false, true],
+    ['drawn with damage tracking', 8, true, false],
+  ])('the snow of a stage %s steps on the host\'s frames, %d a second, and stops with them', async (_name, fps, damage, painted) => {
     vi.stubGlobal('__TUMBLEBY_DAMAGE_DRAWING__', damage);
+    vi.stubGlobal('__TUMBLEBY_PAINTED_DRAWING__', painted);
     const step = vi.spyOn(SnowCanvas.prototype, 'step');
     await boot('top', { weather: 'winter' });
     await vi.advanceTimersByTimeAsync(1000);

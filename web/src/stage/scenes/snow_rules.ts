@@ -4,10 +4,15 @@
 export const FLAKE_BASE = { light: 170, normal: 340, heavy: 580 } as const;
 export const MAX_FLAKES = 700;
 export const MAX_BITS = 700;
-/** Frames per second of the snow. The snow spans the whole stage, so each of its frames redraws
- *  the whole window. Where the page is drawn with damage tracking on software GL, one such frame
- *  a second costs about 12 % of a core, so the snow steps less often there, further each step. */
+/** How the program draws the stage: with GL (a GPU), painted without GL, or with damage tracking
+ *  on software GL. */
+export type StageDrawing = 'gl' | 'painted' | 'damage';
+/** Frames per second of the snow. The snow spans the whole stage, so without a GPU each of its
+ *  frames redraws the whole window in software: painted without GL one such frame a second costs
+ *  a few percent of a core, with damage tracking on software GL about 12 %, so the snow steps less
+ *  often there, further each step. */
 export const SNOW_FPS = {
+  gl: { normal: 30, saving: 15, burst: 60 },
   painted: { normal: 15, saving: 10, burst: 30 },
   damage: { normal: 8, saving: 6, burst: 15 },
 } as const;
@@ -34,8 +39,8 @@ export function bitsRoom(flying: number, wanted: number): number {
   return Math.max(0, Math.min(wanted, MAX_BITS - flying));
 }
 
-export function snowFrameInterval(lowPower: boolean, bitsFlying: boolean, damageDrawing: boolean): number {
-  const rates = damageDrawing ? SNOW_FPS.damage : SNOW_FPS.painted;
+export function snowFrameInterval(lowPower: boolean, bitsFlying: boolean, drawing: StageDrawing): number {
+  const rates = SNOW_FPS[drawing];
   if (bitsFlying) return 1000 / rates.burst;
   return 1000 / (lowPower ? rates.saving : rates.normal);
 }

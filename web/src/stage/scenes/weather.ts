@@ -12,7 +12,7 @@ import type { Rect } from '../engine/types';
 import type { StageHost, StageScene } from '../stage/host';
 import type { HitRect } from '../stage/types';
 import type { OverlayView } from '../stage/view';
-import { drawsWithDamageTracking } from '../stage/extent_marks';
+import { drawsWithDamageTracking, drawsWithoutGL } from '../stage/extent_marks';
 import { crumbs, puff, SnowCanvas, type Bit } from './snow_canvas';
 import { drawPile, pileShape } from './snow_pile';
 import { FLAKE_BASE, flakeCount, snowFrameInterval } from './snow_rules';
@@ -348,7 +348,8 @@ export class WeatherDirector implements StageScene {
 
   /** The snow's frame interval: fewer, longer steps where every frame redraws the whole window. */
   private snowInterval(host: StageHost, bitsFlying: boolean): number {
-    return snowFrameInterval(this.lowPower(host) || host.envState.onBattery, bitsFlying, drawsWithDamageTracking());
+    const drawing = drawsWithDamageTracking() ? 'damage' : drawsWithoutGL() ? 'painted' : 'gl';
+    return snowFrameInterval(this.lowPower(host) || host.envState.onBattery, bitsFlying, drawing);
   }
 
   private buildFlakes(count: number, width: number, height: number): ElementFlake[] {

@@ -16,6 +16,11 @@ export function drawsWithDamageTracking(): boolean {
   return (globalThis as { __TUMBLEBY_DAMAGE_DRAWING__?: unknown }).__TUMBLEBY_DAMAGE_DRAWING__ === true;
 }
 
+/** True when the program draws this page without GL (painted in software). */
+export function drawsWithoutGL(): boolean {
+  return (globalThis as { __TUMBLEBY_PAINTED_DRAWING__?: unknown }).__TUMBLEBY_PAINTED_DRAWING__ === true;
+}
+
 /** A 1×1 fully transparent PNG: decoded as a bitmap, so WebKit composites it directly. */
 const CLEAR_PIXEL = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR4nGNgAAIAAAUAAXpeqz8AAAAASUVORK5CYII=';
 
