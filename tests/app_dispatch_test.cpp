@@ -47,7 +47,7 @@ TEST(Dispatch, QuickCommandsAnswerBeforeTheDispatcherReturnsAndTheOthersOnATask)
         {"stage_overlay_moved", R"({"id":"gone","x":1,"y":2})", true, true},
         {"stage_overlay_moved", R"({"id":3,"x":1,"y":2})", true, false},  // refused as quickly
         {"set_hidden", R"({"hidden":false})", false, true},
-        {"get_state", "{}", false, true},
+        {"get_state", "{}", true, true},
     };
     test_support::FakeApp fake;
     for (const Case& c : cases) {

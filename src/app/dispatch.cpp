@@ -506,7 +506,10 @@ std::vector<Command> make_commands() {
          }},
         {{"track_event", P::task}, track_event},
         // The library window.
-        {{"get_state", P::task}, get_state},
+        // At once: a stage page's snapshot takes about 0.1 ms with 50 characters, while the hop
+        // to a task and the reply's wait for a main thread busy drawing walking characters took
+        // most of its round trip (5 ms at the median with 50 walking).
+        {{"get_state", P::task, kAtOnce}, get_state},
         {{"open_library", P::pool}, open_library},
     };
 }
