@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A SIGTERM at each moment of the real program's start-up (a logout while it starts) ends it
-# within a second, with status 0, after "bye", with the stores written by the exit: the
+# within a second (LIMIT_MS), with status 0, after "bye", with the stores written by the exit: the
 # analytics queue holds "session_end". The moments, each a line the program logs there, with a
 # fresh data directory each time:
 #   - first run: the stores just loaded, the set-up half done, the library window being opened
@@ -10,9 +10,11 @@
 # The preloaded probe (stop_probe.cpp) sends the signal as the line is written, and holds a
 # worker that wrote it until the event loop has ended, so the step's next main-thread work
 # meets a loop that is gone.
-#   startup_stop.sh PROGRAM PROBE CATALOG
+# LIMIT_MS is the longest exit allowed, 1000 unless told: a sanitizer build's exit also waits
+# for the start-up work in flight (the built-in catalogue's parse), several times slower there.
+#   startup_stop.sh PROGRAM PROBE CATALOG [LIMIT_MS]
 set -euo pipefail
-program=$1 probe=$(realpath "$2") catalog=$3
+program=$1 probe=$(realpath "$2") catalog=$3 limit=${4:-1000}
 source "$(dirname "$0")/session.sh"
 source "$(dirname "$0")/services_lib.sh"
 source "$(dirname "$0")/stage_lib.sh"
@@ -60,7 +62,7 @@ stop_at() {
   [ "$status" = 0 ] || { echo "FAIL: stopped at '$at': exit status $status" >&2; exit 1; }
   grep -q '"session_end"' "$data/analytics-queue.json" ||
     { echo "FAIL: stopped at '$at': no session_end in the analytics queue" >&2; exit 1; }
-  [ "$took" -lt 1000 ] || { echo "FAIL: stopped at '$at': ended ${took} ms after the SIGTERM" >&2; exit 1; }
+  [ "$took" -lt "$limit" ] || { echo "FAIL: stopped at '$at': ended ${took} ms after the SIGTERM" >&2; exit 1; }
   echo "SIGTERM at '$at': ended after $took ms, status 0, stores written"
 }
 
