@@ -59,7 +59,9 @@ churn() {
       new_window "$id"
     fi
     if [ $((step % 3)) = 0 ]; then
-      timeout 20 "$program" >/dev/null 2>&1 || true
+      # In the background: a second launch takes seconds on a loaded machine, and waiting for
+      # it would stretch the churn's steps (55 launches in 10 minutes instead of 200).
+      timeout 20 "$program" >/dev/null 2>&1 &
       launches=$((launches + 1))
       echo "$launches" >"$E2E_DIR/launches"
     fi

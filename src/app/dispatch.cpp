@@ -506,9 +506,9 @@ std::vector<Command> make_commands() {
          }},
         {{"track_event", P::task}, track_event},
         // The library window.
-        // At once: a stage page's snapshot takes about 0.1 ms with 50 characters, while the hop
-        // to a task and the reply's wait for a main thread busy drawing walking characters took
-        // most of its round trip (5 ms at the median with 50 walking).
+        // At once: a stage page's snapshot takes about 0.1 ms with 50 characters, while the
+        // hand-off to a task and back to the main thread took most of its round trip with 50
+        // walking (about 5 ms at the median), each hand-off a thread waiting its turn.
         {{"get_state", P::task, kAtOnce}, get_state},
         {{"open_library", P::pool}, open_library},
     };
