@@ -59,7 +59,10 @@ churn() {
       new_window "$id"
     fi
     if [ $((step % 3)) = 0 ]; then
-      timeout 20 "$program" >/dev/null 2>&1 || true
+      # In the background: a second launch takes seconds on a loaded machine, which would
+      # stretch the churn's step. The steps still take longer than a second there (the xdotool
+      # calls): 44 launches in 10 minutes at a load of 30 to 50, where 200 are meant.
+      timeout 20 "$program" >/dev/null 2>&1 &
       launches=$((launches + 1))
       echo "$launches" >"$E2E_DIR/launches"
     fi

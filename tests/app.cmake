@@ -17,3 +17,20 @@ set_tests_properties(e2e.tray_watcher_later PROPERTIES LABELS e2e TIMEOUT 120 EN
 add_test(NAME app.library_import
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/library_import.sh $<TARGET_FILE:tumbleby> $<TARGET_FILE:desktop_probe>)
 set_tests_properties(app.library_import PROPERTIES LABELS e2e TIMEOUT 240 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+
+# A SIGTERM at each moment of the real program's start-up ends it within a second, stores written.
+add_library(stop_probe MODULE e2e/stop_probe.cpp)
+target_compile_options(stop_probe PRIVATE ${TUMBLEBY_WARNINGS})
+target_link_libraries(stop_probe PRIVATE ${CMAKE_DL_LIBS})
+set_target_properties(stop_probe PROPERTIES PREFIX "")
+# A sanitizer build's exit waits longer for the start-up work in flight; 3 s still tells a
+# caller left waiting out its 5 s for the main thread.
+if(TUMBLEBY_SANITIZE)
+  set(startup_stop_limit_ms 3000)
+else()
+  set(startup_stop_limit_ms 1000)
+endif()
+add_test(NAME app.startup_stop
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/startup_stop.sh $<TARGET_FILE:tumbleby> $<TARGET_FILE:stop_probe>
+    ${PROJECT_SOURCE_DIR}/web/seed/catalog.json ${startup_stop_limit_ms})
+set_tests_properties(app.startup_stop PROPERTIES LABELS e2e TIMEOUT 240 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

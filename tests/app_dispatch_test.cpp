@@ -28,7 +28,7 @@ struct RecordingSink final : platform::ReplySink {
 
 TEST(Dispatch, OnlyCommandsThatNeverBlockAreAnsweredAtOnce) {
     for (const CommandInfo& command : command_table()) {
-        if (command.at_once) {
+        if (command.at_once || command.at_once_for_stages) {
             EXPECT_EQ(command.runs, Placement::task) << command.name;
         }
     }
@@ -40,6 +40,7 @@ TEST(Dispatch, QuickCommandsAnswerBeforeTheDispatcherReturnsAndTheOthersOnATask)
         std::string args;
         bool at_once;
         bool ok;
+        std::string label = "stage-0-top";
     };
     const Case cases[] = {
         {"birthday_pending", "{}", true, true},
@@ -47,7 +48,8 @@ TEST(Dispatch, QuickCommandsAnswerBeforeTheDispatcherReturnsAndTheOthersOnATask)
         {"stage_overlay_moved", R"({"id":"gone","x":1,"y":2})", true, true},
         {"stage_overlay_moved", R"({"id":3,"x":1,"y":2})", true, false},  // refused as quickly
         {"set_hidden", R"({"hidden":false})", false, true},
-        {"get_state", "{}", false, true},
+        {"get_state", "{}", true, true},
+        {"get_state", "{}", false, true, "library"},
     };
     test_support::FakeApp fake;
     for (const Case& c : cases) {
@@ -55,7 +57,7 @@ TEST(Dispatch, QuickCommandsAnswerBeforeTheDispatcherReturnsAndTheOthersOnATask)
         auto answered = sink->answer.get_future();
         platform::Invocation call;
         call.command = c.command;
-        call.window_label = "stage-0-top";
+        call.window_label = c.label;
         call.payload.emplace<0>(c.args);
         call.resolver = platform::Resolver(sink, c.command);
         ASSERT_TRUE(invoke_handler(*fake.app, std::move(call))) << c.command;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <future>
 #include <map>
 
 #include "base/fake_clock.h"
@@ -443,6 +444,21 @@ TEST_F(StageHostTest, ACharacterThatStaysAMinuteIsReportedUsedOnceAndOneRemovedB
     EXPECT_EQ(used(), std::vector<std::string>{"seed:blob"});
     ticks(120);
     EXPECT_EQ(used(), std::vector<std::string>{"seed:blob"});
+}
+
+// At the program's end the exit joins the three loops: each must end at once, not after its
+// pause. On this clock the housekeeping loop's second never passes unless the loops' stop cuts
+// it short.
+TEST_F(StageHostTest, StoppedLoopsEndWithoutWaitingOutTheirPauses) {
+    place("a", display_id(1));
+    sync_all(*app, false);
+    auto threads = std::make_shared<std::vector<NamedThread>>(start_stage_threads(host));
+    core().quitting = true;
+    host->stop_loops();
+    auto joined = std::async(std::launch::async, [threads] { threads->clear(); });
+    const bool ended = joined.wait_for(seconds(30)) == std::future_status::ready;
+    runtime.shutdown();  // lets a loop that missed the stop go, so the test ends either way
+    EXPECT_TRUE(ended);
 }
 
 }  // namespace

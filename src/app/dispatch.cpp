@@ -506,7 +506,10 @@ std::vector<Command> make_commands() {
          }},
         {{"track_event", P::task}, track_event},
         // The library window.
-        {{"get_state", P::task}, get_state},
+        // At once for a stage: its snapshot takes about 0.1 ms with 50 characters, while the
+        // hand-off to a task and back to the main thread took most of its round trip with 50
+        // walking (about 5 ms at the median), each hand-off a thread waiting its turn.
+        {{"get_state", P::task, false, kAtOnce}, get_state},
         {{"open_library", P::pool}, open_library},
     };
 }
@@ -566,7 +569,7 @@ bool invoke_handler(App& app, platform::Invocation&& invocation) {
     const auto found = index().find(invocation.command);
     if (found == index().end()) return false;
     const Command* command = found->second;
-    if (command->info.at_once) {
+    if (command->info.at_once || (command->info.at_once_for_stages && invocation.window_label != kLibraryLabel)) {
         answer_call(app, *command, invocation);
         return true;
     }

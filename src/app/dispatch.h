@@ -26,6 +26,8 @@ struct CommandInfo {
     // Only for `task` commands whose work holds Core's state lock or a leaf lock briefly and
     // touches no file, network or window, so nothing it waits for can wait for the main thread.
     bool at_once = false;
+    // The same for a stage window's calls only; the library's stay on a task.
+    bool at_once_for_stages = false;
 };
 
 // The entry of an exactly matching name (case-sensitive, no trimming); none for any other.

@@ -51,7 +51,7 @@ void install_hooks(App& app) {
 }
 
 void Running::stop_stage_threads() {
-    if (stage_host) stage_host->wake_cursor_loop();
+    if (stage_host) stage_host->stop_loops();
     stage_threads.clear();
 }
 

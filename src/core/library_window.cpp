@@ -52,6 +52,7 @@ void open_library_window(App& app, std::optional<std::string> view) {
             windows.focus(kLibraryLabel);
         } else {
             core_state(app).lock_state()->library_ready = false;
+            log("opening the library window");
             if (auto made = windows.create(library_window_spec()); !made) {
                 log("could not open library: {}", made.error());
             } else {

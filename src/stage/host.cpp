@@ -438,22 +438,36 @@ void StageHost::wake_cursor_loop() {
     wake_signal.notify_all();
 }
 
+void StageHost::stop_loops() {
+    {
+        std::lock_guard lock(wake_mutex);
+        loops_stopped = true;
+    }
+    wake_signal.notify_all();
+    app.runtime().wake_sleepers();
+}
+
 void StageHost::park(std::chrono::milliseconds timeout) {
     std::unique_lock lock(wake_mutex);
-    wake_signal.wait_for(lock, timeout, [&] { return woken; });
+    wake_signal.wait_for(lock, timeout, [&] { return woken || loops_stopped.load(); });
     woken = false;
+}
+
+bool StageHost::rest(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(wake_mutex);
+    return !wake_signal.wait_for(lock, timeout, [&] { return loops_stopped.load(); });
 }
 
 void StageHost::pause(std::chrono::milliseconds duration) { app.runtime().sleep_for(duration); }
 
 void StageHost::cursor_loop() {
     Core& core = core_state(app);
-    while (!core.quitting.load()) {
+    while (!core.quitting.load() && !loops_stopped.load()) {
         const Wait wait = cursor_pass();
         if (wait.parked) {
             park(wait.duration);
         } else {
-            std::this_thread::sleep_for(wait.duration);
+            rest(wait.duration);
         }
     }
 }
@@ -551,7 +565,8 @@ std::chrono::milliseconds StageHost::tracker_pass() {
 
 void StageHost::window_tracker_loop() {
     Core& core = core_state(app);
-    while (!core.quitting.load()) std::this_thread::sleep_for(tracker_pass());
+    while (!core.quitting.load() && rest(tracker_pass())) {
+    }
 }
 
 // ---- housekeeping
@@ -651,9 +666,9 @@ void StageHost::tick_pass() {
 void StageHost::tick_loop() {
     Core& core = core_state(app);
     hourly = app.clock().monotonic_now();
-    // A run time that is shutting down cuts the pause short: the program is stopping.
-    while (app.runtime().sleep_for(std::chrono::seconds(1))) {
-        if (core.quitting.load()) return;
+    // A run time that is shutting down, or the loops' stop, cuts the pause short.
+    while (app.runtime().sleep_until(std::chrono::seconds(1), [this] { return loops_stopped.load(); })) {
+        if (core.quitting.load() || loops_stopped.load()) return;
         tick_pass();
     }
 }

@@ -89,6 +89,9 @@ public:
     void window_tracker_loop();
     void tick_loop();
     void wake_cursor_loop();
+    // The program is ending: the three loops end now, not after their current pause, which
+    // the exit would otherwise wait out (up to a second).
+    void stop_loops();
 
     TickJobs jobs;
 
@@ -121,6 +124,8 @@ private:
     // page is starting (which reports its own at once).
     void forget_page(const std::string& label, bool regions);
     void park(std::chrono::milliseconds timeout);
+    // Waits out `timeout` unless the loops are stopped first; false when they are.
+    bool rest(std::chrono::milliseconds timeout);
     void pause(std::chrono::milliseconds duration);
 
     App& app;
@@ -145,6 +150,7 @@ private:
     std::mutex wake_mutex;
     std::condition_variable wake_signal;
     bool woken = false;
+    std::atomic<bool> loops_stopped{false};  // set under wake_mutex
 
     // What the window tracker's last full pass saw; the same again needs no new lists.
     struct TrackerInputs {
