@@ -17,3 +17,7 @@ set_tests_properties(e2e.tray_watcher_later PROPERTIES LABELS e2e TIMEOUT 120 EN
 add_test(NAME app.library_import
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/library_import.sh $<TARGET_FILE:tumbleby> $<TARGET_FILE:desktop_probe>)
 set_tests_properties(app.library_import PROPERTIES LABELS e2e TIMEOUT 240 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+
+# The lists of drop-down fields in the real library window follow its theme, also when it changes.
+add_test(NAME app.library_theme COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/library_theme.sh $<TARGET_FILE:tumbleby>)
+set_tests_properties(app.library_theme PROPERTIES LABELS e2e TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
