@@ -8,7 +8,7 @@ const pad = (n: number) => String(n).padStart(2, '0');
 const range = (count: number) => Array.from({ length: count }, (_, index) => index);
 
 /** Whether the language writes the hour of a time from 1 to 12 with a part of the day. */
-export function usesTwelveHours(language: string): boolean {
+function usesTwelveHours(language: string): boolean {
   const cycle = new Intl.DateTimeFormat(dateLocale(language), { hour: 'numeric' }).resolvedOptions().hourCycle;
   return cycle === 'h11' || cycle === 'h12';
 }
