@@ -1,5 +1,5 @@
 import type { Locator, Page } from '@playwright/test';
-import { expect, PAGE_START, test } from './fixtures';
+import { expect, PAGE_START, pauseClock, test } from './fixtures';
 
 const API = 'http://api.tumbleby.test';
 const SPRITE = 'data:image/svg+xml,' + encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10"/></svg>');
@@ -79,7 +79,8 @@ async function openStage(openPage: OpenPage, page: Page, at: Date) {
   await openPage('stage.html', () => {
     window.__TUMBLEBY_FAKE__.answer('stage_ready', { label: 'stage-0-top', displayId: 'display-0', layer: 'top', mode: 'play', overlays: [] });
   });
-  await page.clock.pauseAt(at);
+  // A slow load may already have taken the page's clock past `at` (a second after the start).
+  await pauseClock(page, at);
   await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.listenerCount('tumbleby://stage-update'))).toBe(1);
 }
 
