@@ -75,12 +75,14 @@ list_brightness() {
     xdotool sleep 0.1
   done
 }
-# page_brightness SHOT: the page's own background, beside the Discover view's title.
+# page_brightness SHOT: the page's own background at the right end of the Discover view's title
+# (the text is at its left).
 page_brightness() {
   click "Discover"
-  "$control" "$app_pid" "Sort by Trending" "combo box" >/dev/null || fail "no sort field"
+  local x y w h
+  read -r x y w h <<<"$("$control" --box "$app_pid" "Discover" "heading")" || fail "no Discover title"
   import -window root "$shots/page-$1.png"
-  brightness "$(e2e_pixel "$shots/page-$1.png" 1000 111)"
+  brightness "$(e2e_pixel "$shots/page-$1.png" $((x + w - 10)) $((y + h / 2)))"
 }
 # set_theme LABEL VALUE: chooses the theme in the settings view and waits until it is stored.
 set_theme() {
