@@ -34,3 +34,7 @@ add_test(NAME app.startup_stop
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/startup_stop.sh $<TARGET_FILE:tumbleby> $<TARGET_FILE:stop_probe>
     ${PROJECT_SOURCE_DIR}/web/seed/catalog.json ${startup_stop_limit_ms})
 set_tests_properties(app.startup_stop PROPERTIES LABELS e2e TIMEOUT 240 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+
+# The lists of drop-down fields in the real library window follow its theme, also when it changes.
+add_test(NAME app.library_theme COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/library_theme.sh $<TARGET_FILE:tumbleby>)
+set_tests_properties(app.library_theme PROPERTIES LABELS e2e TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

@@ -525,6 +525,22 @@ TEST(Settings, ChangedShortcutsAreRegisteredAgainAndFailuresListed) {
     EXPECT_EQ(states[3]["value"]["mode"], "edit");  // the release did nothing
 }
 
+// What the toolkit draws for the pages (the lists of drop-down fields, dialogs) follows the theme:
+// the stored one from the start, then every change, and only a change.
+TEST(Settings, TheToolkitsColourSchemeFollowsTheTheme) {
+    const TempDir dir;
+    write_text(dir.path() / "settings.json", R"({"theme": "light", "themeRev": 1})");
+    const HarnessRun run = run_harness(dir.path(), {invoke("set_settings", {{"patch", {{"theme", "light"}, {"fpsCap", 30}}}}),
+                                                    invoke("set_settings", {{"patch", {{"theme", "dark"}}}}),
+                                                    invoke("set_settings", {{"patch", {{"theme", "Dark"}}}}),
+                                                    invoke("set_settings", {{"patch", {{"theme", "system"}}}}), quit()});
+    std::vector<std::string> schemes;
+    for (const auto& line : run.lines) {
+        if (line.contains("color_scheme")) schemes.push_back(line["color_scheme"]);
+    }
+    EXPECT_THAT(schemes, testing::ElementsAre("light", "dark", "system"));
+}
+
 TEST(Account, EachReplacementCountsTheRevisionAndTheTokenOnlyReachesTheLibraryReply) {
     const TempDir dir;
     const Value account{{"token", "secret-token"}, {"userId", "u1"}, {"email", "a@b.c"}, {"isAnonymous", false}};

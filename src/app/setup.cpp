@@ -138,6 +138,7 @@ Running setup_app(App& app, const SetupFacts& facts) {
     if (app.desktop().autostart != nullptr) login_item = app.desktop().autostart->is_enabled().value_or(false);
     core.lock_state()->settings.launch_at_startup = login_item;
 
+    apply_theme(app);
     build_tray(app);
     register_shortcuts(app);
 

@@ -63,6 +63,7 @@ Desktop desktop_of(platform::Platform& platform, platform::DesktopServices& serv
     desktop.notifier = &services.notifier();
     desktop.desktop_picture = &services.desktop_picture();
     desktop.file_dialog = &services.file_dialog();
+    desktop.appearance = &services.appearance();
     desktop.watch_file_drops = [&services](const std::string& label, platform::FileDropHandler handler) {
         return services.watch_file_drops(label, std::move(handler));
     };

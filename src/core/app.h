@@ -56,6 +56,7 @@ struct Desktop {
     platform::Notifier* notifier = nullptr;
     platform::DesktopPicture* desktop_picture = nullptr;
     platform::FileDialog* file_dialog = nullptr;
+    platform::Appearance* appearance = nullptr;
     // Files dropped on a window's web view (DesktopServices::watch_file_drops).
     std::function<Status(const std::string& window_label, platform::FileDropHandler)> watch_file_drops;
 };

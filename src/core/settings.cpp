@@ -146,6 +146,15 @@ void apply_short_text(const std::optional<std::string>& text, std::string& targe
     target = std::string(trimmed);
 }
 
+void apply_theme(App& app) {
+    platform::Appearance* appearance = app.desktop().appearance;
+    if (appearance == nullptr) return;
+    const std::string theme = core_state(app).lock_state()->settings.theme;
+    appearance->set_color_scheme(theme == "dark"    ? platform::ColorScheme::dark
+                                 : theme == "light" ? platform::ColorScheme::light
+                                                    : platform::ColorScheme::system);
+}
+
 Result<bool> set_autostart(App& app, bool wanted) {
     platform::Autostart* autostart = app.desktop().autostart;
     if (autostart == nullptr) return make_error("launch at login is not available on this desktop");
@@ -159,6 +168,7 @@ Result<AppSettings> set_settings_body(App& app, const SettingsPatch& patch) {
     AppSettings previous;
     bool api_changed = false;
     bool shortcuts_changed = false;
+    bool theme_changed = false;
     bool analytics_off = false;
     {
         auto state = core.lock_state();
@@ -170,6 +180,7 @@ Result<AppSettings> set_settings_body(App& app, const SettingsPatch& patch) {
         const AppSettings& now = state->settings;
         api_changed = now.api_base_url != previous.api_base_url;
         shortcuts_changed = !(now.shortcuts == previous.shortcuts);
+        theme_changed = now.theme != previous.theme;
         analytics_off = previous.analytics_enabled && !now.analytics_enabled;
         if (api_changed) {
             state->account = AccountState{};
@@ -194,6 +205,7 @@ Result<AppSettings> set_settings_body(App& app, const SettingsPatch& patch) {
         core.request_save(store::StoreKey::analytics);
     }
     if (shortcuts_changed) register_shortcuts(app);
+    if (theme_changed) apply_theme(app);
     core.request_save(store::StoreKey::settings);
     if (app.neighbours.apply_autohide) app.neighbours.apply_autohide(app, true);
     if (api_changed) push_library_state(app);

@@ -1,6 +1,7 @@
 // Settings changes: the patch the library page sends, its checks and clamps, and what an
 // accepted change implies (signing out on a new API server, the login item, the analytics
-// queue, the shortcuts, a save, automatic hiding and every window refreshed).
+// queue, the shortcuts, the toolkit's colour scheme, a save, automatic hiding and every window
+// refreshed).
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,10 @@ void set_account(App& app, AccountState account);
 // Where the token had to stay in account.json (no credential store answered), a credential
 // store that comes to answer later gets it at once, and the file loses it.
 void move_kept_token_when_a_store_answers(App& app);
+
+// Tells the desktop's toolkit the colour scheme of the theme setting, so what it draws for the
+// pages (the lists of drop-down fields, dialogs, menus) matches them.
+void apply_theme(App& app);
 
 // Registers or removes the login item; the state read back afterwards.
 Result<bool> set_autostart(App& app, bool wanted);

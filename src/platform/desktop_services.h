@@ -1,10 +1,12 @@
 // The desktop services beside the windows of platform.h: tray, menus, global shortcuts,
 // notifications, the open-file dialog, launch at login, single instance, the opener, the
-// credential store and the desktop picture. Every method may be called from any thread (the Linux backend hands GTK
-// work to the main thread) except SingleInstance::claim, which the main thread calls before
-// the loop runs; every hook and handler is called on the main thread.
+// credential store, the desktop picture and the toolkit's colour scheme. Every method may be
+// called from any thread (the Linux backend hands GTK work to the main thread) except
+// SingleInstance::claim, which the main thread calls before the loop runs; every hook and
+// handler is called on the main thread.
 #pragma once
 
+#include "platform/appearance.h"
 #include "platform/autostart.h"
 #include "platform/credentials.h"
 #include "platform/desktop_picture.h"
@@ -33,6 +35,7 @@ public:
     virtual Opener& opener() = 0;
     virtual CredentialStore& credentials() = 0;
     virtual DesktopPicture& desktop_picture() = 0;
+    virtual Appearance& appearance() = 0;
 
     // Files dropped on the web view of the window with this label (the library window); the
     // view itself never sees such a drop. Fails when no such window exists. Attaching again

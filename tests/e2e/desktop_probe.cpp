@@ -1,7 +1,8 @@
 // A small program on the desktop services, for the end-to-end checks under Xvfb: each mode
 // uses one facility and prints, one line each, what the facility reported.
 //
-//   desktop_probe tray                    tray icon with a menu; clicks and choices
+//   desktop_probe tray                    tray icon with a menu; clicks and choices (PROBE_SCHEME=dark:
+//                                         the program's own colour scheme dark first)
 //   desktop_probe context-menu            a context menu at the pointer; the choice
 //   desktop_probe file-dialog single|multiple   the open-file dialog; the answer
 //   desktop_probe drop-target             a web view taking file drops
@@ -90,6 +91,9 @@ int run_tray() {
         say("menu " + id);
         if (id == "tray|quit") loop.request_exit(0);
     });
+    if (const char* scheme = std::getenv("PROBE_SCHEME"); scheme != nullptr && std::string(scheme) == "dark") {
+        services->appearance().set_color_scheme(ColorScheme::dark);
+    }
     std::unique_ptr<Tray> tray;
     std::thread worker([&] {
         TrayOptions options;

@@ -10,20 +10,10 @@
 set -euo pipefail
 program=$1
 probe=$2
-control="$(dirname "$0")/page_control.py"
 source "$(dirname "$0")/session.sh"
 source "$(dirname "$0")/services_lib.sh"
 e2e_session_start
-# The page's controls are read over the accessibility bus, which the session bus starts.
-export NO_AT_BRIDGE=0
-
-data="$XDG_DATA_HOME/app.tumbleby.desktop"
-mkdir -p "$data"
-printf '{"locale": "en", "themeRev": 1, "weather": "off", "onboardingDone": true}' >"$data/settings.json"
-# Not a first run, and nothing placed: the library opens with its home view.
-printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
-  >"$data/install.json"
-printf '{"mode":"edit","allPaused":false,"overlays":[]}' >"$data/overlays.json"
+source "$(dirname "$0")/library_lib.sh"
 
 media="$E2E_DIR/media"
 mkdir -p "$media/wave"
@@ -32,25 +22,8 @@ convert -size 48x48 -delay 20 xc:'#2f9e44' xc:'#1971c2' xc:'#f08c00' -loop 0 "$m
 convert -size 24x24 xc:'#7048e8' "$media/Violet.PNG"
 for n in 1 2 10; do convert -size 32x32 "xc:rgb($((n * 20)),80,160)" "$media/wave/wave_$n.png"; done
 
-shots="$E2E_DIR/shots"
-mkdir -p "$shots"
-start_probe app "$program"
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$shots/failure.png" 2>/dev/null || true
-  show_lines "$app_fd" app >&2
-  exit 1
-}
-expect_line "$app_fd" "*] library window created" 60 || fail "no library window"
-library=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tumbleby$' | head -n1)
+library_start "$program" '{"locale": "en", "themeRev": 1, "weather": "off", "onboardingDone": true}'
 
-# click NAME [ROLE]: clicks the page control of that name once it shows.
-click() {
-  local at
-  at=$("$control" "$app_pid" "$@") || fail "no control '$1' on the page"
-  read -r cx cy <<<"$at"
-  xdotool mousemove "$cx" "$cy" click 1
-}
 # imported COUNT: waits until library.json holds COUNT records; prints the newest as
 # "id<TAB>name<TAB>assetType<TAB>path<TAB>frames".
 imported() {

@@ -2,14 +2,15 @@
 """Finds a control on a page of a running program over the accessibility bus and prints the
 centre of its box in screen coordinates ("X Y"), so a check can click it with xdotool.
 
-    page_control.py [--gone | --press] PID NAME [ROLE] [SECONDS]
+    page_control.py [--gone | --press | --box] PID NAME [ROLE] [SECONDS]
 
 NAME is the control's accessible name (its label), matched exactly; ROLE its role name
 ("push button" by default, "" for any). Waits until the control is showing with a box of its
 own, at most SECONDS (30); fails when it never is. With --gone it waits, as long, until no such
 control shows any more, and prints nothing. With --press it presses the control through its
 accessible action instead of printing where it is: for a control that a character on the
-desktop may stand in front of, which would take a click there."""
+desktop may stand in front of, which would take a click there. With --box it prints the whole
+box instead ("X Y WIDTH HEIGHT", its top-left corner in screen coordinates)."""
 import sys
 import time
 
@@ -71,7 +72,7 @@ def find(pid, name, role):
 
 def main():
     args = sys.argv[1:]
-    mode = args[0] if args and args[0] in ("--gone", "--press") else ""
+    mode = args[0] if args and args[0] in ("--gone", "--press", "--box") else ""
     if mode:
         args = args[1:]
     gone = mode == "--gone"
@@ -91,7 +92,10 @@ def main():
                     print(f"control {role!r} named {name!r} cannot be pressed", file=sys.stderr)
                     return 1
                 return 0
-            print(box.x + box.width // 2, box.y + box.height // 2)
+            if mode == "--box":
+                print(box.x, box.y, box.width, box.height)
+            else:
+                print(box.x + box.width // 2, box.y + box.height // 2)
             return 0
         if time.monotonic() > deadline:
             state = "still a showing" if gone else "no showing"

@@ -330,6 +330,13 @@ private:
         }
         const auto opened = services.fake_opener.opened();
         for (; opened_seen < opened.size(); ++opened_seen) print({{"opened", opened[opened_seen]}});
+        const auto schemes = services.fake_appearance.schemes();
+        for (; schemes_seen < schemes.size(); ++schemes_seen) {
+            const auto scheme = schemes[schemes_seen];
+            print({{"color_scheme", scheme == platform::ColorScheme::dark    ? "dark"
+                                    : scheme == platform::ColorScheme::light ? "light"
+                                                                             : "system"}});
+        }
         const auto pictures = services.fake_desktop_picture.set_calls();
         for (; pictures_seen < pictures.size(); ++pictures_seen) {
             print({{"desktop_picture", pictures[pictures_seen].path}});
@@ -383,6 +390,7 @@ private:
     size_t windows_seen = 0;
     size_t events_seen = 0;
     size_t opened_seen = 0;
+    size_t schemes_seen = 0;
     size_t pictures_seen = 0;
     size_t notifications_seen = 0;
     size_t changes_seen = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/desktop_services.h"
+#include "platform/fake/appearance.h"
 #include "platform/fake/autostart.h"
 #include "platform/fake/credentials.h"
 #include "platform/fake/desktop_picture.h"
@@ -32,6 +33,7 @@ public:
     Opener& opener() override { return fake_opener; }
     CredentialStore& credentials() override { return fake_credentials; }
     DesktopPicture& desktop_picture() override { return fake_desktop_picture; }
+    Appearance& appearance() override { return fake_appearance; }
 
     Status watch_file_drops(const std::string& window_label, FileDropHandler handler) override {
         const std::lock_guard lock(drops_mutex);
@@ -67,6 +69,7 @@ public:
     FakeOpener fake_opener;
     FakeCredentialStore fake_credentials;
     FakeDesktopPicture fake_desktop_picture;
+    FakeAppearance fake_appearance;
 
 private:
     std::mutex drops_mutex;

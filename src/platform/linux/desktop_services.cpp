@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 
+#include "platform/linux/appearance.h"
 #include "platform/linux/autostart.h"
 #include "platform/linux/credentials.h"
 #include "platform/linux/desktop.h"
@@ -57,7 +58,8 @@ private:
 
 class MainThreadTrayHost final : public TrayHost {
 public:
-    MainThreadTrayHost(EventLoop& loop, GtkMenus& menus) : loop(loop), inner(make_tray_host(menus)) {}
+    MainThreadTrayHost(EventLoop& loop, GtkMenus& menus, const GtkAppearance& appearance)
+        : loop(loop), inner(make_tray_host(menus, appearance)) {}
 
     Result<std::unique_ptr<Tray>> create_tray(TrayOptions options) override {
         std::unique_ptr<Tray> made;
@@ -150,8 +152,9 @@ public:
     LinuxDesktopServices(EventLoop& loop, GtkWindows* windows, DesktopServicesOptions options)
         : loop(loop),
           windows(windows),
+          appearance_service(loop),
           menu_service(loop, windows),
-          tray_host(loop, menu_service.native()),
+          tray_host(loop, menu_service.native(), appearance_service),
           shortcut_service(loop),
           notification_service(make_notifier(options.app_name)),
           dialog_service(loop, windows),
@@ -171,6 +174,7 @@ public:
     Opener& opener() override { return *opener_service; }
     CredentialStore& credentials() override { return *credential_service; }
     DesktopPicture& desktop_picture() override { return *picture_service; }
+    Appearance& appearance() override { return appearance_service; }
 
     Status watch_file_drops(const std::string& window_label, FileDropHandler handler) override {
         if (windows == nullptr) return make_error("no window " + window_label);
@@ -185,6 +189,7 @@ public:
 private:
     EventLoop& loop;
     GtkWindows* windows;
+    GtkAppearance appearance_service;
     MainThreadMenus menu_service;
     MainThreadTrayHost tray_host;
     MainThreadShortcuts shortcut_service;

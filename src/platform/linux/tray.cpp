@@ -3,8 +3,6 @@
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
-#include <algorithm>
-#include <cctype>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,29 +17,19 @@ namespace {
 constexpr const char* kApplicationIcon = "app.tumbleby.desktop";
 constexpr const char* kFallbackIcon = "application-x-executable";
 
-// The one-colour tray icon that stands out on the panel: a light one for a dark theme, a dark one
-// otherwise. GTK knows the theme, not the panel's colour; a theme that is dark, or is asked to be,
-// is taken to mean a dark panel.
-std::string tray_icon_name() {
-    GtkSettings* settings = gtk_settings_get_default();
-    gboolean prefer_dark = FALSE;
-    gchar* theme = nullptr;
-    if (settings != nullptr) g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &theme, nullptr);
-    std::string name = theme != nullptr ? theme : "";
-    g_free(theme);
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const bool dark = prefer_dark != FALSE || name.find("dark") != std::string::npos;
-    return std::string(kApplicationIcon) + (dark ? "-tray-dark" : "-tray-light");
-}
+// The one-colour tray icon that stands out on the panel: a light one for a dark panel, a dark one
+// otherwise. GTK knows the desktop's theme, not the panel's colour; a desktop that is dark is
+// taken to mean a dark panel. The library's own theme has no say: the panel is the desktop's.
+std::string tray_icon_name(bool dark_panel) { return std::string(kApplicationIcon) + (dark_panel ? "-tray-dark" : "-tray-light"); }
 
 // The first of the tray icon and the application icon that the icon theme has, else a generic
 // one. Chosen here rather than handed to GTK as one themed icon of several names: GTK takes any
 // of the names the current theme has before a name that only an inherited theme has, and ours
 // live in hicolor, which every theme inherits, so the generic icon would always win. A host
 // given a name the theme lacks draws nothing.
-std::string installed_tray_icon_name() {
+std::string installed_tray_icon_name(bool dark_panel) {
     GtkIconTheme* theme = gtk_icon_theme_get_default();
-    for (const std::string& name : {tray_icon_name(), std::string(kApplicationIcon)}) {
+    for (const std::string& name : {tray_icon_name(dark_panel), std::string(kApplicationIcon)}) {
         if (theme != nullptr && gtk_icon_theme_has_icon(theme, name.c_str())) return name;
     }
     return kFallbackIcon;
@@ -60,10 +48,11 @@ void release_menu(GtkWidget*& menu) {
 
 class StatusIconTray final : public Tray {
 public:
-    StatusIconTray(GtkMenus& menus, const TrayOptions& options) : menus(menus), tray_id(options.id), on_click(options.on_click) {
+    StatusIconTray(GtkMenus& menus, const TrayOptions& options, bool dark_panel)
+        : menus(menus), tray_id(options.id), on_click(options.on_click) {
         GIcon* themed = nullptr;
         if (options.icon_path.empty()) {
-            themed = g_themed_icon_new(installed_tray_icon_name().c_str());
+            themed = g_themed_icon_new(installed_tray_icon_name(dark_panel).c_str());
         }
         // No gtk_status_icon_set_name: on an icon that exists it hides, unrealizes and shows the
         // tray window again while the first map is still on its way, and GDK then thaws the
@@ -139,8 +128,8 @@ private:
 // The host shows the menu itself and reports neither clicks nor a tooltip to the item.
 class IndicatorTray final : public Tray {
 public:
-    IndicatorTray(GtkMenus& menus, const TrayOptions& options) : menus(menus), tray_id(options.id) {
-        const std::string icon_name = options.icon_path.empty() ? installed_tray_icon_name() : options.icon_path;
+    IndicatorTray(GtkMenus& menus, const TrayOptions& options, bool dark_panel) : menus(menus), tray_id(options.id) {
+        const std::string icon_name = options.icon_path.empty() ? installed_tray_icon_name(dark_panel) : options.icon_path;
         // What app_indicator_new does; newer releases mark that call deprecated.
         indicator = APP_INDICATOR(g_object_new(APP_INDICATOR_TYPE, "id", tray_id.c_str(), "category", "ApplicationStatus",
                                                "icon-name", icon_name.c_str(), nullptr));
@@ -183,9 +172,10 @@ private:
 
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 
-std::unique_ptr<Tray> make_icon(GtkMenus& menus, const TrayOptions& options, bool notifier) {
-    if (notifier) return std::make_unique<IndicatorTray>(menus, options);
-    return std::make_unique<StatusIconTray>(menus, options);
+std::unique_ptr<Tray> make_icon(GtkMenus& menus, const GtkAppearance& appearance, const TrayOptions& options, bool notifier) {
+    const bool dark_panel = appearance.desktop_is_dark();
+    if (notifier) return std::make_unique<IndicatorTray>(menus, options, dark_panel);
+    return std::make_unique<StatusIconTray>(menus, options, dark_panel);
 }
 
 // Follows the watcher's name on the bus: at a slow login the watcher (the panel) often comes
@@ -194,9 +184,9 @@ std::unique_ptr<Tray> make_icon(GtkMenus& menus, const TrayOptions& options, boo
 // tooltip; the old icon goes first, so the desktop never shows two.
 class FollowingTray final : public Tray {
 public:
-    FollowingTray(GtkMenus& menus, TrayOptions options, bool watcher_now)
-        : menus(menus), options(std::move(options)), notifier(watcher_now) {
-        icon = make_icon(menus, this->options, notifier);
+    FollowingTray(GtkMenus& menus, const GtkAppearance& appearance, TrayOptions options, bool watcher_now)
+        : menus(menus), appearance(appearance), options(std::move(options)), notifier(watcher_now) {
+        icon = make_icon(menus, appearance, this->options, notifier);
         caps = icon->capabilities();
         watch = g_bus_watch_name(G_BUS_TYPE_SESSION, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE, on_appeared, on_vanished,
                                  this, nullptr);
@@ -244,12 +234,13 @@ private:
                                     : "the StatusNotifier watcher is gone: the icon moves to the XEmbed tray");
         notifier = to_notifier;
         icon.reset();
-        icon = make_icon(menus, options, notifier);
+        icon = make_icon(menus, appearance, options, notifier);
         std::lock_guard lock(caps_mutex);
         caps = icon->capabilities();
     }
 
     GtkMenus& menus;
+    const GtkAppearance& appearance;
     TrayOptions options;  // with the last menu and tooltip, for the next icon
     bool notifier;
     std::unique_ptr<Tray> icon;
@@ -260,19 +251,21 @@ private:
 
 class LinuxTrayHost final : public TrayHost {
 public:
-    LinuxTrayHost(GtkMenus& menus, TrayProtocol protocol) : menus(menus), protocol(protocol) {}
+    LinuxTrayHost(GtkMenus& menus, const GtkAppearance& appearance, TrayProtocol protocol)
+        : menus(menus), appearance(appearance), protocol(protocol) {}
 
     Result<std::unique_ptr<Tray>> create_tray(TrayOptions options) override {
         if (options.id.empty()) return make_error("a tray icon needs an id");
         if (gdk_display_get_default() == nullptr) return make_error("no display");
-        if (protocol != TrayProtocol::automatic) return make_icon(menus, options, protocol == TrayProtocol::status_notifier);
+        if (protocol != TrayProtocol::automatic) return make_icon(menus, appearance, options, protocol == TrayProtocol::status_notifier);
         const bool watcher = status_notifier_watcher_present();
         if (!watcher) log("tray: no StatusNotifier watcher on the bus: an XEmbed icon until one appears");
-        return std::unique_ptr<Tray>(std::make_unique<FollowingTray>(menus, std::move(options), watcher));
+        return std::unique_ptr<Tray>(std::make_unique<FollowingTray>(menus, appearance, std::move(options), watcher));
     }
 
 private:
     GtkMenus& menus;
+    const GtkAppearance& appearance;
     TrayProtocol protocol;
 };
 
@@ -293,8 +286,8 @@ bool status_notifier_watcher_present() {
     return owned != FALSE;
 }
 
-std::unique_ptr<TrayHost> make_tray_host(GtkMenus& menus, TrayProtocol protocol) {
-    return std::make_unique<LinuxTrayHost>(menus, protocol);
+std::unique_ptr<TrayHost> make_tray_host(GtkMenus& menus, const GtkAppearance& appearance, TrayProtocol protocol) {
+    return std::make_unique<LinuxTrayHost>(menus, appearance, protocol);
 }
 
 }  // namespace tumbleby::platform::linux_desktop

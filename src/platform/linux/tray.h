@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/linux/appearance.h"
 #include "platform/linux/menus.h"
 #include "platform/tray.h"
 
@@ -13,8 +14,10 @@ namespace tumbleby::platform::linux_desktop {
 
 enum class TrayProtocol { automatic, status_notifier, xembed };
 
-// The menus realise the tray's menu; they must outlive the host and its icons.
-std::unique_ptr<TrayHost> make_tray_host(GtkMenus& menus, TrayProtocol protocol = TrayProtocol::automatic);
+// The menus realise the tray's menu, the appearance tells whether the panel is dark; both must
+// outlive the host and its icons.
+std::unique_ptr<TrayHost> make_tray_host(GtkMenus& menus, const GtkAppearance& appearance,
+                                         TrayProtocol protocol = TrayProtocol::automatic);
 
 // True when a StatusNotifierWatcher owns its name on the session bus.
 bool status_notifier_watcher_present();

@@ -1,5 +1,5 @@
 import type { Locator, Page } from '@playwright/test';
-import { expect, PAGE_START, test } from './fixtures';
+import { expect, PAGE_START, pauseClock, test } from './fixtures';
 
 const API = 'http://api.tumbleby.test';
 const SPRITE = 'data:image/svg+xml,' + encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10"/></svg>');
@@ -79,7 +79,8 @@ async function openStage(openPage: OpenPage, page: Page, at: Date) {
   await openPage('stage.html', () => {
     window.__TUMBLEBY_FAKE__.answer('stage_ready', { label: 'stage-0-top', displayId: 'display-0', layer: 'top', mode: 'play', overlays: [] });
   });
-  await page.clock.pauseAt(at);
+  // A slow load may already have taken the page's clock past `at` (a second after the start).
+  await pauseClock(page, at);
   await expect.poll(() => page.evaluate(() => window.__TUMBLEBY_FAKE__.listenerCount('tumbleby://stage-update'))).toBe(1);
 }
 
@@ -96,6 +97,15 @@ async function showOverlays(page: Page, overlays: unknown[]) {
 /** What the date field reads, part by part in the order it shows them. */
 const shownDate = (editor: Locator) =>
   editor.locator('.date-field select').evaluateAll((selects) => selects.map((select) => (select as HTMLSelectElement).selectedOptions[0]?.text));
+
+/** What the time field reads, part by part. */
+const shownTime = (editor: Locator) =>
+  editor.locator('.time-field select').evaluateAll((selects) => selects.map((select) => (select as HTMLSelectElement).selectedOptions[0]?.text));
+
+/** Picks each part of the time field by the text it shows ("6", "30", "PM"). */
+async function pickTime(editor: Locator, parts: string[]) {
+  for (const [index, label] of parts.entries()) await editor.locator('.time-field select').nth(index).selectOption({ label });
+}
 
 async function pickDate(editor: Locator, date: string) {
   const [year, month, day] = date.split('-').map(Number);
@@ -140,7 +150,7 @@ test.describe('the countdown editor', () => {
     await expect(save).toBeDisabled();
 
     await pickDate(editor, '2026-12-24');
-    await editor.locator('input[name="time"]').fill('18:30');
+    await pickTime(editor, ['6', '30', 'PM']);
     await editor.locator('[data-display="badge"]').click();
     await editor.locator('input[name="progress"]').check();
     await expect(editor.locator('.countdown-next')).toHaveText('Next: Thursday, December 24, 2026 at 6:30 PM');
@@ -155,23 +165,48 @@ test.describe('the countdown editor', () => {
 
   // The character menu's quick New Year countdown is stored with the year 2000: it repeats yearly.
   const QUICK_NEW_YEAR = { preset: 'newyear', title: null, date: '2000-01-01', time: '00:00', repeat: 'yearly', display: 'board', progress: false, remind: true, since: null };
-  for (const { locale, group, day, next, once } of [
-    { locale: 'en', group: 'Date', day: ['January', '1', '2027'], next: 'Next: Friday, January 1, 2027 at 12:00 AM', once: 'Once' },
-    { locale: 'tr', group: 'Tarih', day: ['1', 'Ocak', '2027'], next: 'Sıradaki: 1 Ocak 2027 Cuma 00:00', once: 'Bir kez' },
+  // Date and time read as the page's language writes them, whatever the desktop's language is.
+  for (const { locale, group, day, time, next, evening, nextEvening, once } of [
+    {
+      locale: 'en',
+      group: 'Date',
+      day: ['January', '1', '2027'],
+      time: ['12', '00', 'AM'],
+      next: 'Next: Friday, January 1, 2027 at 12:00 AM',
+      evening: ['6', '30', 'PM'],
+      nextEvening: 'Next: Friday, January 1, 2027 at 6:30 PM',
+      once: 'Once',
+    },
+    {
+      locale: 'tr',
+      group: 'Tarih',
+      day: ['1', 'Ocak', '2027'],
+      time: ['00', '00'],
+      next: 'Sıradaki: 1 Ocak 2027 Cuma 00:00',
+      evening: ['18', '30'],
+      nextEvening: 'Sıradaki: 1 Ocak 2027 Cuma 18:30',
+      once: 'Bir kez',
+    },
   ]) {
-    test(`a repeating countdown shows the day it counts to, written as ${locale} writes dates`, async ({ openPage, page }) => {
+    test(`a repeating countdown shows the day it counts to and its time, written as ${locale} writes them`, async ({ openPage, page }) => {
       await openLibrary(openPage, page, [character('p1', 'blob', { countdown: QUICK_NEW_YEAR })], locale);
       await page.evaluate(() => window.__TUMBLEBY_FAKE__.emit('tumbleby://navigate', { view: 'countdown:p1' }));
       const editor = page.locator('.dialog.countdown-editor');
       await expect(editor.getByRole('group', { name: group })).toBeVisible();
       await expect.poll(() => shownDate(editor)).toEqual(day);
+      await expect.poll(() => shownTime(editor)).toEqual(time);
       await expect(editor.locator('.countdown-next')).toHaveText(next);
       // Made a one-off, it counts to the day it showed, not to a day in 2000.
       await editor.getByRole('radio', { name: once, exact: true }).click();
       await expect.poll(() => shownDate(editor)).toEqual(day);
       await expect(editor.locator('.countdown-next')).toHaveText(next);
+      await pickTime(editor, evening);
+      await expect.poll(() => shownTime(editor)).toEqual(evening);
+      await expect(editor.locator('.countdown-next')).toHaveText(nextEvening);
       await editor.locator('.countdown-save').click();
-      await expect.poll(() => callsOf(page, 'update_overlay')).toEqual([{ id: 'p1', patch: { countdown: { ...QUICK_NEW_YEAR, date: '2027-01-01', repeat: 'once' } } }]);
+      await expect.poll(() => callsOf(page, 'update_overlay')).toEqual([
+        { id: 'p1', patch: { countdown: { ...QUICK_NEW_YEAR, date: '2027-01-01', time: '18:30', repeat: 'once' } } },
+      ]);
     });
   }
 
@@ -183,7 +218,7 @@ test.describe('the countdown editor', () => {
     await editor.locator('[data-preset="weekend"]').click();
     // The coming Friday at 18:00, every week; still a badge, as edited.
     await expect.poll(() => shownDate(editor)).toEqual(['December', '18', '2026']);
-    await expect(editor.locator('input[name="time"]')).toHaveValue('18:00');
+    await expect.poll(() => shownTime(editor)).toEqual(['6', '00', 'PM']);
     await expect(editor.locator('[data-repeat="weekly"]')).toHaveAttribute('aria-checked', 'true');
     await expect(editor.locator('.countdown-repeat-hint')).toHaveText('Every Friday at 18:00');
     await expect(editor.locator('[data-display="badge"]')).toHaveAttribute('aria-checked', 'true');

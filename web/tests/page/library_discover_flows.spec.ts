@@ -1,7 +1,7 @@
 // Finding things as a person does: the search box and its suggestions, browsing page by page,
 // the GIF view when the service has no GIF search, and the detail sheet's like, share and report.
 import type { Page, Route } from '@playwright/test';
-import { expect, SPRITE, test } from './fixtures';
+import { expect, pauseClock, SPRITE, test } from './fixtures';
 import { callsOf, openLibrary } from './library_page';
 
 const ONLINE = { settings: { locale: 'en', theme: 'system', onboardingDone: true, apiBaseUrl: 'http://api.tumbleby.test', webBaseUrl: 'https://tumbleby.test' } };
@@ -117,6 +117,31 @@ test.describe('the search box', () => {
       await expect(page.locator('main')).toHaveAttribute('data-route', 'tag:animals');
     });
   }
+
+  // A person (or a quick test) who opens a suggestion's sheet, closes it and types again before
+  // the box's close delay is over: the delay that the sheet's taking the focus started must not
+  // close the list over the new text afterwards.
+  test('the list stays open for text typed when the focus came back before the list closed', async ({ openPage, page }) => {
+    await openLibrary(openPage, page);
+    const box = page.getByRole('search').locator('input');
+    await box.fill('animal');
+    await expect(page.getByRole('search').getByRole('option')).toHaveCount(1 + 6 + 2);
+    // From here the page's time moves only by hand.
+    await pauseClock(page, new Date(await page.evaluate(() => Date.now())));
+    await box.press('ArrowDown');
+    await box.press('Enter');
+    const sheet = page.locator('.detail-sheet');
+    await expect(sheet.locator('.detail-info h2')).toBeVisible();
+    // The sheet takes the focus once it is drawn; the box starts its close delay.
+    await page.clock.runFor(50);
+    await expect(box).not.toBeFocused();
+    await sheet.locator('.dialog-close').click();
+    await expect(box).toBeFocused();
+    await box.fill('zzqqxx');
+    // Long past the close delay and the suggestions' delay.
+    await page.clock.runFor(1000);
+    await expect(page.getByRole('search').locator('.none')).toHaveText('Nothing else found');
+  });
 
   test('Enter right after typing searches at once, without waiting for suggestions', async ({ openPage, page }) => {
     await openLibrary(openPage, page);

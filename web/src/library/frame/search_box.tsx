@@ -22,6 +22,14 @@ export function SearchBox() {
   const [asking, setAsking] = useState(false);
   const [highlight, setHighlight] = useState(0);
   const input = useRef<HTMLInputElement>(null);
+  // The list closes a moment after the box loses the focus (a click on an option lands first);
+  // focus that comes back before then (a dialog that closes at once) keeps it open.
+  const closing = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const keepOpen = () => {
+    clearTimeout(closing.current);
+    setOpen(true);
+  };
+  useEffect(() => () => clearTimeout(closing.current), []);
 
   useEffect(() => setText(fromRoute), [route]);
   useEffect(() => {
@@ -101,10 +109,13 @@ export function SearchBox() {
         aria-label={t('search.aria')}
         onInput={(event) => {
           setText(event.currentTarget.value);
-          setOpen(true);
+          keepOpen();
         }}
-        onFocus={() => setOpen(true)}
-        onBlur={() => setTimeout(() => setOpen(false), CLOSE_DELAY_MS)}
+        onFocus={keepOpen}
+        onBlur={() => {
+          clearTimeout(closing.current);
+          closing.current = setTimeout(() => setOpen(false), CLOSE_DELAY_MS);
+        }}
         onKeyDown={onKeyDown}
       />
       {open && options.length > 0 ? (

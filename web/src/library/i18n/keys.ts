@@ -92,11 +92,11 @@ export const TRANSLATION_KEYS: Readonly<Record<string, readonly string[]>> = {
   ],
   countdown: [
     "title", "intro", "what", "customTitle", "customPlaceholder", "customRequired", "date", "time",
-    "repeat", "repeatOnce", "repeatWeekly", "repeatMonthly", "repeatYearly", "repeatHintWeekly",
-    "repeatHintMonthly", "repeatHintYearly", "display", "displayBoard", "displayBadge",
-    "displayHidden", "displayHintBoard", "displayHintBadge", "displayHintHidden", "progress",
-    "progressHint", "remind", "remindHint", "next", "past", "localOnly", "save", "remove", "saved",
-    "removed",
+    "hour", "minute", "dayPeriod", "repeat", "repeatOnce", "repeatWeekly", "repeatMonthly",
+    "repeatYearly", "repeatHintWeekly", "repeatHintMonthly", "repeatHintYearly", "display",
+    "displayBoard", "displayBadge", "displayHidden", "displayHintBoard", "displayHintBadge",
+    "displayHintHidden", "progress", "progressHint", "remind", "remindHint", "next", "past",
+    "localOnly", "save", "remove", "saved", "removed",
   ],
   scene: [
     "save", "saveButton", "savedTitle", "savedBody", "link", "copied", "orShare", "defaultName",

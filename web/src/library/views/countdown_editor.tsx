@@ -19,6 +19,7 @@ import {
 } from '../../shared';
 import { countdownDay, presetChoiceLabel, previewOf, repeatHint, switchPreset } from './countdown_rules';
 import { DateField } from './parts/date_field';
+import { TimeField } from './parts/time_field';
 
 const REPEAT_KEYS: Record<Countdown['repeat'], string> = {
   once: 'countdown.repeatOnce',
@@ -121,19 +122,16 @@ export function CountdownEditor(props: { target: PlacedCharacter; onClose: () =>
             onChange={(date) => set({ date })}
           />
         </div>
-        <label>
+        <div class="countdown-time">
           <span class="field-label">{t('countdown.time')}</span>
-          <input
-            class="input"
-            type="time"
-            name="time"
+          <TimeField
+            label={t('countdown.time')}
+            partLabels={{ hour: t('countdown.hour'), minute: t('countdown.minute'), dayPeriod: t('countdown.dayPeriod') }}
             value={draft.time}
-            onInput={(event) => {
-              const value = (event.currentTarget as HTMLInputElement).value.slice(0, 5);
-              if (value) set({ time: value });
-            }}
+            language={language}
+            onChange={(time) => set({ time })}
           />
-        </label>
+        </div>
       </div>
       <div class="field">
         <span class="field-label">{t('countdown.repeat')}</span>
