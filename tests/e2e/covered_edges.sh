@@ -51,10 +51,12 @@ follow() {
   return 1
 }
 
-# bright_share IMAGE X Y W H: the per cent of pixels in the box brighter than 200 on every channel.
+# bright_share IMAGE X Y W H: the per cent of pixels in the box that are snow: white by day,
+# its darkest blue-grey at night (the snow's light follows the hour, and night starts at 21:00),
+# well above the grey root window (128) and the library's dark page.
 bright_share() {
   convert "$1" -crop "$4x$5+$2+$3" -depth 8 txt:- | sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' |
-    awk '{ n++; if ($1 > 200 && $2 > 200 && $3 > 200) b++ } END { printf "%d", n ? b * 100 / n : 0 }'
+    awk '{ n++; if ($1 > 160 && $2 > 170 && $3 > 200) b++ } END { printf "%d", n ? b * 100 / n : 0 }'
 }
 
 # Uncovered: the xterm's top is a platform, and a drift lies on it (the rows just above the

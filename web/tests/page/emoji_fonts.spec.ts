@@ -9,8 +9,8 @@ import { tr } from '../../src/library/i18n/tr';
 import { ICONS } from '../../src/library/views/reminder_editor';
 import { TEMPLATES } from '../../src/library/views/reminder_rules';
 import { bubblePayload, expect, stillCharacter, test } from './fixtures';
+import { openLibrary } from './library_page';
 
-const API = 'http://api.tumbleby.test';
 const COLOUR_FONT = 'Noto Color Emoji';
 // Graphemes shown as emoji: those with an emoji look of their own, or asked for one (U+FE0F),
 // and flags.
@@ -79,18 +79,13 @@ const probe = (page: Page, parent: string, emoji: string[]) =>
   );
 
 test('the library draws the emoji of its texts, reminders and countdowns in colour', async ({ openPage, page }) => {
-  await page.route(`${API}/**`, (route) => route.abort('internetdisconnected'));
-  await openPage('index.html', () => {
-    const fake = window.__TUMBLEBY_FAKE__;
-    fake.answer('get_state', {
-      mode: 'edit',
-      overlays: [],
+  // Opened as the native side opens it: the request to show the reminders comes once the page
+  // listens (the shell drawn), not while it is still starting.
+  await openLibrary(openPage, page, {
+    state: {
       settings: { locale: 'en', theme: 'light', onboardingDone: true, apiBaseUrl: 'http://api.tumbleby.test' },
-      account: { token: null, userId: null, email: null, username: null, isAnonymous: true },
-      appVersion: '0.3.16',
       reminders: { reminders: [], stats: { shown: 0, done: 0, snoozed: 0, missed: 0 }, history: [], nextBreak: null },
-    });
-    fake.answer('get_flags', {});
+    },
   });
   await page.evaluate(() => window.__TUMBLEBY_FAKE__.emit('tumbleby://navigate', { view: 'reminders' }));
   // The quick-add chips as the view draws them: "🍽️ Lunch time" and the others.
