@@ -24,6 +24,7 @@ import {
 } from './rules';
 import { dueInstant, FrameScheduler, HitRegionReporter, pageTimers, type FrameNeeds, type Timers } from './scheduler';
 import { catalogSource, type CatalogEntry } from './catalog_source';
+import { DragReach } from './drag_reach';
 import { drawsWithDamageTracking, ExtentMarks } from './extent_marks';
 import { SceneRegistry } from './scenes';
 import type { HitRect, OverlayInstance, OverlaySource } from './types';
@@ -159,6 +160,7 @@ export class StageHost implements ViewHost {
   private readonly random: () => number;
   private platformsKnown = false;
   private bootedAt = -Infinity;
+  private readonly dragReach = new DragReach(() => ({ width: window.innerWidth, height: window.innerHeight }));
 
   constructor(
     private readonly timers: Timers = pageTimers,
@@ -185,6 +187,7 @@ export class StageHost implements ViewHost {
       for (const view of this.views.values()) view.setResizing(false);
     });
     window.addEventListener('resize', () => {
+      this.fitReach();
       this.layoutChanged();
       this.wake();
     });
@@ -221,7 +224,53 @@ export class StageHost implements ViewHost {
   }
 
   bounds(): { width: number; height: number } {
-    return { width: window.innerWidth, height: window.innerHeight };
+    return this.dragReach.bounds();
+  }
+
+  // --- a drag over every display (see drag_reach.ts) -------------------------------------------
+
+  beginDrag(): void {
+    this.dragReach.begin();
+    ipc
+      .stageDragState<unknown>(true)
+      .then((reach) => {
+        this.dragReach.answered(reach);
+        this.fitReach();
+      })
+      .catch(() => undefined);
+  }
+
+  endDrag(): void {
+    this.dragReach.end();
+    ipc.stageDragState(false).catch(() => undefined);
+    this.fitReach();
+  }
+
+  /** Whether the window reaches over the other displays now. */
+  get reaching(): boolean {
+    return this.dragReach.reaching;
+  }
+
+  pagePoint(clientX: number, clientY: number): Point | null {
+    return this.dragReach.pagePoint(clientX, clientY);
+  }
+
+  private fitReach(): void {
+    this.dragReach.settle();
+    const area = this.dragReach.ownArea();
+    const style = this.root.style;
+    if (!area) {
+      for (const key of ['left', 'top', 'width', 'height', 'right', 'bottom', 'overflow']) style.removeProperty(key);
+      return;
+    }
+    style.setProperty('left', `${area.left}px`);
+    style.setProperty('top', `${area.top}px`);
+    style.setProperty('width', `${area.width}px`);
+    style.setProperty('height', `${area.height}px`);
+    style.setProperty('right', 'auto');
+    style.setProperty('bottom', 'auto');
+    // The dragged character is drawn beyond the stage's own area, over the other displays.
+    style.setProperty('overflow', 'visible');
   }
 
   now(): number {
