@@ -231,7 +231,9 @@ describe('stage host', () => {
     const seen: string[] = [];
     host.scenes.register({
       name: 'probe',
-      onEvent: (name) => seen.push(name),
+      onEvent: (name) => {
+        seen.push(name);
+      },
       hitRects: () => [{ id: 'ui:break', x: 1, y: 2, width: 3, height: 4 }],
     });
     fake.emit('tumbleby://break-reminder', { kind: 'water' });

@@ -95,8 +95,10 @@ function storageSet(key: string, value: string): void {
 // scene with what it receives and does. A scene that leaves a hook out is simply not asked.
 export interface StageScene {
   readonly name: string;
-  /** After the host's own handling of a native event (every event the host subscribes to). */
-  onEvent?(name: string, payload: unknown, host: StageHost): void;
+  /** After the host's own handling of a native event (every event the host subscribes to).
+   *  For an event the native side waits on (a reminder bubble), answer true when the scene
+   *  took it: it is on screen or waits in the scene to be shown. */
+  onEvent?(name: string, payload: unknown, host: StageHost): boolean | void;
   /** After a payload was applied; `hiddenNow` when the stage just became hidden. */
   onApply?(host: StageHost, change: { initial: boolean; modeChanged: boolean; hiddenNow: boolean }): void;
   /** Interface regions ("ui:…") that take the mouse in every mode while the stage is shown. */
@@ -314,9 +316,13 @@ export class StageHost implements ViewHost {
     let early: [(typeof STAGE_EVENTS)[number], unknown][] | null = [];
     await Promise.all(
       STAGE_EVENTS.map((key) =>
-        on(EVENTS[key], (payload) => {
-          if (early) early.push([key, payload]);
-          else this.onEvent(key, payload);
+        on(EVENTS[key], (payload, awaited) => {
+          if (!early) return this.onEvent(key, payload, awaited);
+          // Nothing can be shown before the reply: an event the native side waits on is
+          // refused, so it comes again once the page is up, never taken and then lost.
+          if (awaited) return false;
+          early.push([key, payload]);
+          return true;
         }),
       ),
     );
@@ -334,7 +340,7 @@ export class StageHost implements ViewHost {
     this.apply(info, true);
     const waiting = early;
     early = null;
-    for (const [key, payload] of waiting) this.onEvent(key, payload);
+    for (const [key, payload] of waiting) this.onEvent(key, payload, false);
     ipc
       .birthdayPending()
       .then((payload) => {
@@ -344,7 +350,8 @@ export class StageHost implements ViewHost {
     setTimeout(() => this.dayGreeting(), 8000);
   }
 
-  private onEvent(key: (typeof STAGE_EVENTS)[number], payload: unknown): void {
+  /** Handles one event; for an awaited one, whether a scene took it. */
+  private onEvent(key: (typeof STAGE_EVENTS)[number], payload: unknown, awaited: boolean): boolean {
     const p = (payload ?? {}) as Record<string, unknown>;
     switch (key) {
       case 'stageUpdate':
@@ -388,8 +395,12 @@ export class StageHost implements ViewHost {
         break;
     }
     const name = EVENTS[key];
-    if (this.hidden && (key === 'stickFight' || key === 'weatherClean' || key === 'birthday')) return;
-    this.scenes.each((scene) => scene.onEvent?.(name, payload, this));
+    if (this.hidden && (key === 'stickFight' || key === 'weatherClean' || key === 'birthday')) return !awaited;
+    let took = false;
+    this.scenes.each((scene) => {
+      if (scene.onEvent?.(name, payload, this) === true) took = true;
+    });
+    return took || !awaited;
   }
 
   apply(payload: StagePayload, initial: boolean): void {
