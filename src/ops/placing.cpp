@@ -273,9 +273,10 @@ Status stage_transfer_body(App& app, const std::string& id, std::optional<Point>
         if (display == nullptr) return {};
         OverlayInstance* overlay = stage::find_overlay(state->overlays.overlays, id);
         if (overlay == nullptr) return make_error(std::string(kOverlayNotFound));
-        // A drop outside the stage window lands where the pointer is, on whichever display
+        // A drop outside the stage window lands on the display under the pointer, whichever
         // that is: on its own display too (over a panel, say), or the page would keep the
-        // character off its stage.
+        // character off its stage. Where its stage drew it, when the page says so; else on
+        // the pointer.
         const auto scale_of = [](const DisplayInfo& d) { return d.scale_factor > 0 ? d.scale_factor : 1.0; };
         const auto from = std::ranges::find(state->displays, overlay->display_id, &DisplayInfo::id);
         const double scale = scale_of(*display);

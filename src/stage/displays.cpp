@@ -53,7 +53,8 @@ std::optional<PhysRect> drag_reach(const std::vector<DisplayInfo>& displays, con
         right = std::max<std::int64_t>(right, std::int64_t(area.x) + area.w);
         bottom = std::max<std::int64_t>(bottom, std::int64_t(area.y) + area.h);
     }
-    const PhysRect reach{round_to_i32(double(left)), round_to_i32(double(top)), round_to_i32(double(right - left)), round_to_i32(double(bottom - top))};
+    const PhysRect reach{round_to_i32(double(left)), round_to_i32(double(top)), round_to_i32(double(right - left)),
+                         round_to_i32(double(bottom - top))};
     if (reach == stage) return std::nullopt;
     return reach;
 }
