@@ -381,6 +381,7 @@ std::optional<platform::Rect> StageHost::set_drag_state(std::string_view label, 
     }
     if (ended) end_drag_reach(*ended);
     if (reach) set_stage_frame(std::string(label), *reach);
+    if (debug_log && dragging) log("{}: drag begins, window reaches {}", label, reach ? debug_text(*reach) : "nowhere further");
     core_state(app).dragging.exchange(dragging);
     wake_cursor_loop();
     return answer;

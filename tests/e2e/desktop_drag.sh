@@ -85,7 +85,8 @@ step() {
 step 1290
 wait_drawn "$x" "$y" crossing || fail "crossing the border at $x,$y the robot is not drawn under the pointer"
 step 1700
-wait_drawn "$x" "$y" over-right || fail "over the right monitor at $x,$y the robot is not drawn under the pointer"
+wait_drawn "$x" "$y" over-right ||
+  fail "over the right monitor at $x,$y the robot is not drawn under the pointer (stage window: $(xwininfo -id "$stage" | sed -n 's/^ *\(Absolute upper-left X\|Width\|Height\): *//p' | tr '\n' ' '))"
 xdotool mouseup 1
 
 # Let go over the right monitor: stored there, from where it was let go, and it falls.

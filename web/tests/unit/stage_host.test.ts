@@ -347,7 +347,7 @@ describe('gestures', () => {
     viewport(1024, 768);
     fake.answer('stage_drag_state', (body: { dragging: boolean }) => (body.dragging ? { x: -1280, y: 0, width: 2304, height: 768 } : null));
     await boot();
-    update([character()]);
+    update([character({}, [{ type: 'gravity', params: { bounce: 0 } }])]);
     const element = host.views.get('c1')!.element;
     element.dispatchEvent(pointer('pointerdown', 150, 220));
     element.dispatchEvent(pointer('pointermove', 140, 220));
@@ -364,10 +364,17 @@ describe('gestures', () => {
     element.dispatchEvent(pointer('pointermove', 600, 300));
     expect(rectOf()).toMatchObject({ x: -730, y: 280 });
 
+    let placed = () => {};
+    fake.answer('stage_transfer', () => new Promise<null>((resolve) => (placed = () => resolve(null))));
     element.dispatchEvent(pointer('pointerup', 600, 300, 0));
     expect(rectOf()).toMatchObject({ x: -730, y: 280 });  // not pulled back onto this stage
-    await answered();
     expect(fake.callsOf('stage_transfer').map((call) => call.body)).toEqual([{ id: 'c1', x: -730, y: 280 }]);
+    // While the native side places it on the other display, this stage says nothing of where
+    // it is here: a late report would move it back to these coordinates.
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(fake.callsOf('stage_overlay_moved')).toEqual([]);
+    placed();
+    await answered();
     expect(fake.callsOf('stage_drag_state').map((call) => call.body)).toEqual([{ dragging: true }, { dragging: false }]);
     expect(root.left).toBe('1280px');  // until the window is back to its own size
     viewport(1024, 768);

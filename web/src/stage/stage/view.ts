@@ -107,6 +107,9 @@ export class OverlayView {
   private received = { x: 0, y: 0 };
   reported = { x: 0, y: 0 };
   private reportedAt = -Infinity;
+  /** Let go outside the stage: the native side places it; until it answers, a report of where
+   *  it is on this stage would move it back. */
+  private handedOver = false;
   private positionDirty = false;
   private movedAt = 0;
   private styleKey = '';
@@ -280,7 +283,7 @@ export class OverlayView {
         if (due === null || mono < due) due = mono;
       }
     }
-    if (this.positionDirty && !this.dragging) {
+    if (this.positionDirty && !this.dragging && !this.handedOver) {
       // A character that stopped still owes the native side its last position.
       const report = Math.min(this.movedAt + STILL_REPORT_MS + 1, this.reportedAt + REPORT_GAP_MS);
       if (due === null || report < due) due = report;
@@ -647,7 +650,7 @@ export class OverlayView {
   }
 
   private maybeReport(now: number): void {
-    if (!this.positionDirty || this.dragging) return;
+    if (!this.positionDirty || this.dragging || this.handedOver) return;
     if (this.isVisitor) {
       this.positionDirty = false;
       return;
@@ -837,10 +840,14 @@ export class OverlayView {
       // not keeps it on this stage, never beyond its edge.
       if (!this.host.reaching) this.clamp();
       const r = this.runtime.rect;
+      this.handedOver = true;
       ipc
         .stageTransfer(this.data.id, Math.round(r.x), Math.round(r.y))
         .catch(() => undefined)
-        .finally(() => this.host.endDrag());
+        .finally(() => {
+          this.handedOver = false;
+          this.host.endDrag();
+        });
     } else {
       this.host.endDrag();
       this.clamp();
