@@ -90,23 +90,10 @@ void note_reasserted(NativeWindow& native, const char* state) {
     if (native.reasserted.insert(state).second) log("window {}: {} was dropped, asked for again", native.label, state);
 }
 
-void apply_frame(NativeWindow& native, Rect frame);
-
 // Asks again for what the window manager or the X server no longer holds; a mapped window
 // whose states all stand costs two property reads and one shape read.
 void reassert_mapped(NativeWindow& native) {
     if (!gtk_widget_get_mapped(native.window)) return;
-    if (native.frame) {
-        // Now and then a size asked for is never configured (seen when a drag widens a stage's
-        // window): ask again.
-        int width = 0;
-        int height = 0;
-        gtk_window_get_size(GTK_WINDOW(native.window), &width, &height);
-        if (width != std::max(1, to_pixels(native.frame->width)) || height != std::max(1, to_pixels(native.frame->height))) {
-            note_reasserted(native, "the size");
-            apply_frame(native, *native.frame);
-        }
-    }
     GdkWindow* gdk_window = gtk_widget_get_window(native.window);
     const auto states = read_wm_states(gdk_window);
     if (!states) return;
