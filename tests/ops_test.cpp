@@ -353,6 +353,19 @@ TEST_F(OpsTest, ADropOverAnotherDisplayCentresTheCharacterOnThePointer) {
     EXPECT_EQ(stored(placed.id).y, 875 - 180);
 }
 
+TEST_F(OpsTest, ADropOverAnotherDisplayKeepsTheCharacterWhereItsStageDrewIt) {
+    two_displays();
+    const auto placed = add({.source = square_source(), .display_id = "display-1", .position = Point{100, 100}});
+    // Drawn beyond the right edge of display 1's stage (work area at 0,25), let go with the
+    // pointer near its left edge, not its middle.
+    desktop.set_pointer(platform::PointerState{1530, 400, false});
+    ASSERT_TRUE(stage_transfer_body(*app, placed.id, Point{1500, 300}));
+    const auto moved = stored(placed.id);
+    EXPECT_EQ(moved.display_id, "display-2");
+    EXPECT_EQ(moved.x, 1500 - 1440);
+    EXPECT_EQ(moved.y, 300 + 25);
+}
+
 TEST_F(OpsTest, ADropOutsideTheStageOnItsOwnDisplayLandsOnTheStageAndANowhereDropChangesNothing) {
     const auto placed = add({.source = square_source(), .position = Point{100, 100}});
     core().dragging = true;

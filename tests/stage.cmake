@@ -15,7 +15,7 @@ add_test(NAME e2e.covered_edges COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/covered_
 set_tests_properties(e2e.covered_edges PROPERTIES LABELS e2e TIMEOUT 180 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 
 # The real program on the desktop: what a person meets with the stage windows.
-foreach(check clicks workspaces monitors)
+foreach(check clicks workspaces monitors drag adds)
   add_test(NAME e2e.desktop_${check}
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/desktop_${check}.sh $<TARGET_FILE:tumbleby> ${PROJECT_SOURCE_DIR}/web/seed/catalog.json)
   set_tests_properties(e2e.desktop_${check} PROPERTIES LABELS e2e TIMEOUT 240 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")

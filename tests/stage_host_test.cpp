@@ -224,6 +224,38 @@ TEST_F(StageHostTest, AReloadedPageEndsAStaleDrag) {
     EXPECT_FALSE(core().dragging.load());
 }
 
+TEST_F(StageHostTest, ADragWidensItsStageOverEveryDisplayUntilItEnds) {
+    place("a", display_id(1));
+    sync_all(*app, false);
+    const platform::Rect own{0, 25, 1440, 875};
+    const auto frame = [&] { return windows().window("stage-0-normal")->frame; };
+    // One display: the window has nowhere further to reach.
+    EXPECT_EQ(host->set_drag_state("stage-0-normal", true), std::nullopt);
+    host->set_drag_state("stage-0-normal", false);
+    EXPECT_EQ(frame(), own);
+
+    auto monitors = *desktop.monitors();
+    monitors.push_back(second_monitor());
+    desktop.set_monitors(monitors);
+    ticks(3);
+    const auto reach = host->set_drag_state("stage-0-normal", true);
+    EXPECT_EQ(reach, (platform::Rect{0, -25, 2720, 1024}));  // from the stage's own corner
+    EXPECT_EQ(frame(), (platform::Rect{0, 0, 2720, 1024}));
+    // What the loops and the page's regions go by stays the stage's own area.
+    EXPECT_EQ(host->runtime_copy().at("stage-0-normal").rect, (PhysRect{0, 25, 1440, 875}));
+    sync_all(*app, false);
+    EXPECT_EQ(frame(), (platform::Rect{0, 0, 2720, 1024}));
+
+    host->set_drag_state("stage-0-normal", false);
+    EXPECT_EQ(frame(), own);
+
+    // A page that reloads mid-drag never ends it: its window goes back all the same.
+    host->set_drag_state("stage-0-normal", true);
+    host->stage_ready("stage-0-normal");
+    EXPECT_EQ(frame(), own);
+    EXPECT_FALSE(core().dragging.load());
+}
+
 TEST_F(StageHostTest, AStageWhosePageLostItsProcessIsLoadedAgainThreeTimesAMinute) {
     place("a", display_id(1));
     sync_all(*app, false);

@@ -139,8 +139,10 @@ Answer set_hidden(App& app, const Arguments& args, const platform::Invocation&) 
 Answer stage_drag_state(App& app, const Arguments& args, const platform::Invocation& invocation) {
     auto dragging = args.required<bool>("dragging");
     if (!dragging) return std::move(dragging).take_error();
-    if (app.stage_host) app.stage_host->set_drag_state(invocation.window_label, *dragging);
-    return kNull;
+    if (!app.stage_host) return kNull;
+    const auto reach = app.stage_host->set_drag_state(invocation.window_label, *dragging);
+    if (!reach) return kNull;
+    return json::Value{{"x", reach->x}, {"y", reach->y}, {"width", reach->width}, {"height", reach->height}}.dump();
 }
 
 Answer write_overlay(const Result<OverlayInstance>& overlay) {
@@ -252,8 +254,14 @@ Answer stage_overlay_moved(App& app, const Arguments& args, const platform::Invo
 Answer stage_transfer(App& app, const Arguments& args, const platform::Invocation&) {
     auto id = args.required<std::string>("id");
     if (!id) return std::move(id).take_error();
-    return on_pool(app, [&app, id = std::move(id).value()]() -> Answer {
-        if (auto moved = ops::stage_transfer_body(app, id); !moved) return make_error(moved.error());
+    auto x = args.optional<double>("x");
+    if (!x) return std::move(x).take_error();
+    auto y = args.optional<double>("y");
+    if (!y) return std::move(y).take_error();
+    std::optional<Point> drawn_at;
+    if (*x && *y && std::isfinite(**x) && std::isfinite(**y)) drawn_at = Point{**x, **y};
+    return on_pool(app, [&app, id = std::move(id).value(), drawn_at]() -> Answer {
+        if (auto moved = ops::stage_transfer_body(app, id, drawn_at); !moved) return make_error(moved.error());
         return kNull;
     });
 }

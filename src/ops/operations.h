@@ -21,8 +21,10 @@ Result<OverlayInstance> duplicate_overlay_body(App& app, const std::string& id);
 Result<OverlayInstance> replace_overlay_source_body(App& app, const std::string& id, OverlaySource source);
 Status remove_overlay_body(App& app, const std::string& id);
 void remove_all_overlays_body(App& app);
-// Moves a dragged character to the display under the pointer.
-Status stage_transfer_body(App& app, const std::string& id);
+// Moves a dragged character to the display under the pointer: with `drawn_at`, the top-left
+// corner where its stage last drew it (in that stage's points), it stays where the user let
+// it go; without, it is centred on the pointer.
+Status stage_transfer_body(App& app, const std::string& id, std::optional<Point> drawn_at = std::nullopt);
 
 // Editing.
 Result<OverlayInstance> update_overlay_body(App& app, const std::string& id, const OverlayPatch& patch);

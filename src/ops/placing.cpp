@@ -261,7 +261,7 @@ void remove_all_overlays_body(App& app) {
     sync_all(app, true);
 }
 
-Status stage_transfer_body(App& app, const std::string& id) {
+Status stage_transfer_body(App& app, const std::string& id, std::optional<Point> drawn_at) {
     Core& core = core_state(app);
     bool moved = false;
     {
@@ -273,15 +273,25 @@ Status stage_transfer_body(App& app, const std::string& id) {
         if (display == nullptr) return {};
         OverlayInstance* overlay = stage::find_overlay(state->overlays.overlays, id);
         if (overlay == nullptr) return make_error(std::string(kOverlayNotFound));
-        // A drop outside the stage window lands where the pointer is, on whichever display
+        // A drop outside the stage window lands on the display under the pointer, whichever
         // that is: on its own display too (over a panel, say), or the page would keep the
-        // character off its stage.
+        // character off its stage. Where its stage drew it, when the page says so; else on
+        // the pointer.
+        const auto scale_of = [](const DisplayInfo& d) { return d.scale_factor > 0 ? d.scale_factor : 1.0; };
+        const auto from = std::ranges::find(state->displays, overlay->display_id, &DisplayInfo::id);
+        const double scale = scale_of(*display);
+        if (drawn_at && from != state->displays.end()) {
+            const double x = from->work_x + drawn_at->x * scale_of(*from);
+            const double y = from->work_y + drawn_at->y * scale_of(*from);
+            overlay->x = (x - display->work_x) / scale;
+            overlay->y = (y - display->work_y) / scale;
+        } else {
+            const stage::BoxSize box = stage::character_box(stage::base_size(overlay->source), overlay->size);
+            overlay->x = (cursor->x - display->work_x) / scale - box.width / 2;
+            overlay->y = (cursor->y - display->work_y) / scale - box.height / 2;
+        }
         moved = overlay->display_id != display->id;
         overlay->display_id = display->id;
-        const stage::BoxSize box = stage::character_box(stage::base_size(overlay->source), overlay->size);
-        const double scale = display->scale_factor > 0 ? display->scale_factor : 1.0;
-        overlay->x = (cursor->x - display->work_x) / scale - box.width / 2;
-        overlay->y = (cursor->y - display->work_y) / scale - box.height / 2;
         stage::clamp_to_display(state->overlays.overlays, state->displays, id);
     }
     if (moved) log("overlay {} transferred to another display", id);

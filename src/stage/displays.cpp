@@ -42,6 +42,23 @@ bool same_displays(const std::vector<DisplayInfo>& a, const std::vector<DisplayI
     return std::ranges::equal(a, b, same);
 }
 
+std::optional<PhysRect> drag_reach(const std::vector<DisplayInfo>& displays, const PhysRect& stage) {
+    std::int64_t left = stage.x, top = stage.y;
+    std::int64_t right = left + stage.w, bottom = top + stage.h;
+    for (const auto& display : displays) {
+        const PhysRect area = work_area_rect(display);
+        if (area.w <= 0 || area.h <= 0) continue;
+        left = std::min<std::int64_t>(left, area.x);
+        top = std::min<std::int64_t>(top, area.y);
+        right = std::max<std::int64_t>(right, std::int64_t(area.x) + area.w);
+        bottom = std::max<std::int64_t>(bottom, std::int64_t(area.y) + area.h);
+    }
+    const PhysRect reach{round_to_i32(double(left)), round_to_i32(double(top)), round_to_i32(double(right - left)),
+                         round_to_i32(double(bottom - top))};
+    if (reach == stage) return std::nullopt;
+    return reach;
+}
+
 std::string primary_display_id(const std::vector<DisplayInfo>& displays) {
     auto primary = std::ranges::find(displays, true, &DisplayInfo::primary);
     if (primary != displays.end()) return primary->id;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,11 @@ bool same_displays(const std::vector<DisplayInfo>& a, const std::vector<DisplayI
 // that left go to the primary display (keeping x and y) and every character is clamped into
 // its display. True when the list was replaced.
 bool apply_display_list(CoreState& state, std::vector<DisplayInfo> fresh);
+
+// The smallest rectangle that holds every display's work area: where a stage's window reaches
+// while one of its characters is dragged, so the character stays drawn under the pointer over
+// any display. None when that is the stage's own rectangle (one display, or mirrored ones).
+std::optional<platform::PhysRect> drag_reach(const std::vector<DisplayInfo>& displays, const platform::PhysRect& stage);
 
 // The id of the primary display, or of the first one; empty for an empty list.
 std::string primary_display_id(const std::vector<DisplayInfo>& displays);

@@ -66,6 +66,7 @@ void StageHost::sync_stages() {
     std::vector<DesiredStage> desired;
     std::map<std::string, StageWindow> existing;
     bool hidden = false;
+    std::optional<std::string> reaching;
     {
         auto state = core.lock_state();
         const bool weather = weather_active(*state);
@@ -78,6 +79,7 @@ void StageHost::sync_stages() {
         std::lock_guard lock(tables);
         desired = desired_stages(wanted, state->displays, index);
         existing = stages;
+        reaching = drag_stage;
         hidden = state->manual_hidden || state->auto_hidden;
     }
     platform::Windows& windows = *app.desktop().windows;
@@ -105,7 +107,8 @@ void StageHost::sync_stages() {
         auto found = existing.find(stage.label);
         if (found != existing.end()) {
             if (found->second.rect != stage.rect) {
-                set_stage_frame(stage.label, stage.rect);
+                // A window that reaches over every display for a drag goes back at its end.
+                if (reaching != stage.label) set_stage_frame(stage.label, stage.rect);
                 {
                     auto state = core.lock_state();
                     std::lock_guard lock(tables);
@@ -294,14 +297,17 @@ void StageHost::forget_page(const std::string& label, bool regions) {
             }
         }
     }
+    bool ended = false;
     {
         // A page that reloaded in the middle of a drag never reports its end: the drag is over.
         std::lock_guard lock(tables);
         if (drag_stage == label) {
             drag_stage.reset();
             core_state(app).dragging.exchange(false);
+            ended = true;
         }
     }
+    if (ended) end_drag_reach(label);
     // Without the old page's regions the cursor loop lets every click through the empty window.
     if (regions) wake_cursor_loop();
 }
@@ -350,17 +356,45 @@ void StageHost::set_hit_rects(std::string_view label, std::vector<HitRect> rects
     wake_cursor_loop();
 }
 
-void StageHost::set_drag_state(std::string_view label, bool dragging) {
+std::optional<platform::Rect> StageHost::set_drag_state(std::string_view label, bool dragging) {
+    std::vector<DisplayInfo> displays;
+    if (dragging) displays = core_state(app).lock_state()->displays;
+    std::optional<std::string> ended;
+    std::optional<PhysRect> reach;
+    std::optional<platform::Rect> answer;
     {
         std::lock_guard lock(tables);
+        const std::optional<std::string> before = drag_stage;
         if (dragging) {
             drag_stage = std::string(label);
         } else if (drag_stage == label) {
             drag_stage.reset();
         }
+        if (before && before != drag_stage) ended = before;
+        if (auto stage = stages.find(std::string(label)); dragging && stage != stages.end()) {
+            const PhysRect own = stage->second.rect;
+            reach = drag_reach(displays, own);
+            const auto display = std::ranges::find(displays, stage->second.display_id, &DisplayInfo::id);
+            const double s = display != displays.end() && display->scale_factor > 0 ? display->scale_factor : 1.0;
+            if (reach) answer = platform::Rect{(reach->x - own.x) / s, (reach->y - own.y) / s, reach->w / s, reach->h / s};
+        }
     }
+    if (ended) end_drag_reach(*ended);
+    if (reach) set_stage_frame(std::string(label), *reach);
+    if (debug_log && dragging) log("{}: drag begins, window reaches {}", label, reach ? debug_text(*reach) : "nowhere further");
     core_state(app).dragging.exchange(dragging);
     wake_cursor_loop();
+    return answer;
+}
+
+void StageHost::end_drag_reach(const std::string& label) {
+    std::optional<PhysRect> own;
+    {
+        std::lock_guard lock(tables);
+        if (drag_stage == label) return;
+        if (auto stage = stages.find(label); stage != stages.end()) own = stage->second.rect;
+    }
+    if (own) set_stage_frame(label, *own);
 }
 
 // ---- cursor and click-through

@@ -69,7 +69,11 @@ public:
     // What the stage pages report (through the stage commands).
     void stage_ready(std::string_view label);
     void set_hit_rects(std::string_view label, std::vector<HitRect> rects, bool ui_shown);
-    void set_drag_state(std::string_view label, bool dragging);
+    // A drag that begins on a stage widens its window over every display for the drag, so the
+    // character stays drawn under the pointer wherever it goes; the answer is where the window
+    // then reaches, in the page's points from the stage's own top-left corner (none: it stays).
+    // The end of the drag puts the window back on its own work area.
+    std::optional<platform::Rect> set_drag_state(std::string_view label, bool dragging);
     // A stage window's page started loading anew or lost its web process (on the main thread):
     // what the old page reported is void, and a page whose process ended is loaded again,
     // within PageRecovery's limit.
@@ -123,6 +127,8 @@ private:
     // What a page reported is void once it is gone; its clickable regions too unless a new
     // page is starting (which reports its own at once).
     void forget_page(const std::string& label, bool regions);
+    // Puts a stage's window back on its own work area once its drag is over.
+    void end_drag_reach(const std::string& label);
     void park(std::chrono::milliseconds timeout);
     // Waits out `timeout` unless the loops are stopped first; false when they are.
     bool rest(std::chrono::milliseconds timeout);

@@ -70,17 +70,24 @@ std::string_view page_transport_script() {
     };
   }
 
-  // Called by the native side with both values as function arguments; true when a listener
-  // took the event (one that throws has still taken it).
-  function deliver(event, payloadText) {
+  // Called by the native side with the values as function arguments; `awaited` when it waits
+  // for the answer: true when a listener took the event. A listener that answers false did not
+  // (the page cannot show it now); one that throws has still taken it.
+  function deliver(event, payloadText, awaited) {
     const entries = listeners.get(event);
     if (!entries || entries.length === 0) return false;
     let payload;
     try { payload = parse(payloadText); } catch (error) { console.error('tumbleby: bad event payload', event); return false; }
+    let took = false;
     for (const entry of entries.slice()) {
-      try { entry.callback(payload); } catch (error) { console.error(error); }
+      try {
+        if (entry.callback(payload, awaited === true) !== false) took = true;
+      } catch (error) {
+        console.error(error);
+        took = true;
+      }
     }
-    return true;
+    return took;
   }
 
   const transport = {

@@ -224,7 +224,7 @@ void WebTransport::send_event(const std::string& label, const std::string& name,
     // value on this side, which costs a script context here.
     static constexpr char kSend[] = "const t = window.__TUMBLEBY_TRANSPORT__; if (t) t.__deliver(name, payload);";
     static constexpr char kAwait[] =
-        "const t = window.__TUMBLEBY_TRANSPORT__; return t ? t.__deliver(name, payload) === true : false;";
+        "const t = window.__TUMBLEBY_TRANSPORT__; return t ? t.__deliver(name, payload, true) === true : false;";
     if (!delivery) {
         webkit_web_view_call_async_javascript_function(it->second->view, kSend, -1, g_variant_builder_end(&builder),
                                                        nullptr, nullptr, nullptr, nullptr, nullptr);

@@ -86,7 +86,8 @@ export const ipc = {
   stageSetHitRects: <T = Json>(rects: Json[]) => call<T>('stage_set_hit_rects', { rects }),
   stageOverlayMoved: <T = Json>(id: string, x: number, y: number) =>
     call<T>('stage_overlay_moved', { id, x, y }),
-  stageTransfer: <T = Json>(id: string) => call<T>('stage_transfer', { id }),
+  stageTransfer: <T = Json>(id: string, x?: number, y?: number) =>
+    call<T>('stage_transfer', x === undefined || y === undefined ? { id } : { id, x, y }),
   stageContextMenu: <T = Json>(id: string) => call<T>('stage_context_menu', { id }),
   stageDragState: <T = Json>(dragging: boolean) => call<T>('stage_drag_state', { dragging }),
 };

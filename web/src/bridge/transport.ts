@@ -12,6 +12,10 @@ export interface InvokeOptions {
 
 export type Unlisten = () => void;
 
+/** Takes one event. `awaited`: the native side waits to learn whether the page took it; a
+ *  handler that answers `false` did not take it (anything else did). */
+export type EventHandler = (payload: unknown, awaited: boolean) => boolean | void;
+
 export interface FileDialogOptions {
   title?: string;
   multiple: boolean;
@@ -27,8 +31,9 @@ export interface FileDropEvent {
 export interface Transport {
   /** Runs a native command; resolves with its JSON reply, rejects with an Error carrying its text. */
   invoke(command: string, body: InvokeBody, options?: InvokeOptions): Promise<unknown>;
-  /** Delivers every payload of the named event until the returned function is called. */
-  listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten> | Unlisten;
+  /** Delivers every payload of the named event until the returned function is called; see
+   *  `EventHandler` for what the handler answers. */
+  listen(event: string, handler: EventHandler): Promise<Unlisten> | Unlisten;
   /** Native open-file dialog: null when cancelled, else one path or the chosen paths. */
   openFileDialog?(options: FileDialogOptions): Promise<string | string[] | null>;
   /** Drag-and-drop of files over the web view. */

@@ -5,6 +5,7 @@ import type {
   FileDropEvent,
   InvokeBody,
   InvokeOptions,
+  EventHandler,
   Transport,
   Unlisten,
 } from '../../src/bridge/transport';
@@ -22,7 +23,7 @@ export class FakeTransport implements Transport {
   readonly calls: RecordedCall[] = [];
   readonly dialogs: FileDialogOptions[] = [];
   private answers = new Map<string, Answer>();
-  private listeners = new Map<string, Set<(payload: unknown) => void>>();
+  private listeners = new Map<string, Set<EventHandler>>();
   private dropHandlers = new Set<(event: FileDropEvent) => void>();
   private held: (() => void)[] = [];
   holdSubscriptions = false;
@@ -53,7 +54,7 @@ export class FakeTransport implements Transport {
     return this.calls.filter((call) => call.command === command);
   }
 
-  listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten> {
+  listen(event: string, handler: EventHandler): Promise<Unlisten> {
     return this.subscribe(() => {
       const set = this.listeners.get(event) ?? new Set();
       this.listeners.set(event, set);
@@ -63,7 +64,16 @@ export class FakeTransport implements Transport {
   }
 
   emit(event: string, payload: unknown): void {
-    for (const handler of [...(this.listeners.get(event) ?? [])]) handler(payload);
+    for (const handler of [...(this.listeners.get(event) ?? [])]) handler(payload, false);
+  }
+
+  /** An event the native side waits on: whether a listener took it, as the native transport tells. */
+  deliver(event: string, payload: unknown): boolean {
+    let took = false;
+    for (const handler of [...(this.listeners.get(event) ?? [])]) {
+      if (handler(payload, true) !== false) took = true;
+    }
+    return took;
   }
 
   listenerCount(event: string): number {

@@ -151,7 +151,9 @@ describe('on', () => {
 
   it('hands each payload to the handler until unsubscribed', async () => {
     const seen: unknown[] = [];
-    const stop = await on(EVENTS.state, (payload) => seen.push(payload));
+    const stop = await on(EVENTS.state, (payload) => {
+      seen.push(payload);
+    });
     fake.emit(EVENTS.state, { mode: 'edit' });
     fake.emit(EVENTS.navigate, { view: 'home' });
     stop();

@@ -248,7 +248,9 @@ describe('stage host', () => {
     const seen: string[] = [];
     host.scenes.register({
       name: 'probe',
-      onEvent: (name) => seen.push(name),
+      onEvent: (name) => {
+        seen.push(name);
+      },
       hitRects: () => [{ id: 'ui:break', x: 1, y: 2, width: 3, height: 4 }],
     });
     fake.emit('tumbleby://break-reminder', { kind: 'water' });
@@ -345,11 +347,55 @@ describe('gestures', () => {
     element.dispatchEvent(pointer('pointermove', end.x, end.y));
     vi.advanceTimersByTime(200);
     element.dispatchEvent(pointer('pointerup', end.x, end.y, 0));
+    await answered();
     expect(fake.callsOf('stage_drag_state').map((call) => call.body)).toEqual([{ dragging: true }, { dragging: false }]);
     expect(fake.callsOf('stage_transfer')).toHaveLength(transfer ? 1 : 0);
     const moves = fake.callsOf('stage_overlay_moved').map((call) => call.body);
     if (transfer) expect(moves).toEqual([]);
     else expect(moves).toEqual([{ id: 'c1', x: 250, y: 280 }]);
+  });
+
+  it('a drag onto a display on the left follows the pointer there while the window reaches over it, and lets go where it was drawn', async () => {
+    const viewport = (width: number, height: number) => {
+      Object.defineProperty(window, 'innerWidth', { value: width, configurable: true });
+      Object.defineProperty(window, 'innerHeight', { value: height, configurable: true });
+      window.dispatchEvent(new Event('resize'));
+    };
+    viewport(1024, 768);
+    fake.answer('stage_drag_state', (body: { dragging: boolean }) => (body.dragging ? { x: -1280, y: 0, width: 2304, height: 768 } : null));
+    await boot();
+    update([character({}, [{ type: 'gravity', params: { bounce: 0 } }])]);
+    const element = host.views.get('c1')!.element;
+    element.dispatchEvent(pointer('pointerdown', 150, 220));
+    element.dispatchEvent(pointer('pointermove', 140, 220));
+    await answered();
+    // The window grows leftwards a moment later: the same spot on the screen is now 1280 px
+    // further right in it, and the stage's own area moved there with its characters.
+    viewport(2304, 768);
+    element.dispatchEvent(pointer('pointermove', 1280 + 40, 220));
+    expect(rectOf()).toMatchObject({ x: -10, y: 200 });
+    expect(host.bounds()).toEqual({ width: 1024, height: 768 });
+    const root = host.root.style;
+    expect([root.left, root.top, root.width, root.height, root.overflow]).toEqual(['1280px', '0px', '1024px', '768px', 'visible']);
+    // Over the other display.
+    element.dispatchEvent(pointer('pointermove', 600, 300));
+    expect(rectOf()).toMatchObject({ x: -730, y: 280 });
+
+    let placed = () => {};
+    fake.answer('stage_transfer', () => new Promise<null>((resolve) => (placed = () => resolve(null))));
+    element.dispatchEvent(pointer('pointerup', 600, 300, 0));
+    expect(rectOf()).toMatchObject({ x: -730, y: 280 });  // not pulled back onto this stage
+    expect(fake.callsOf('stage_transfer').map((call) => call.body)).toEqual([{ id: 'c1', x: -730, y: 280 }]);
+    // While the native side places it on the other display, this stage says nothing of where
+    // it is here: a late report would move it back to these coordinates.
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(fake.callsOf('stage_overlay_moved')).toEqual([]);
+    placed();
+    await answered();
+    expect(fake.callsOf('stage_drag_state').map((call) => call.body)).toEqual([{ dragging: true }, { dragging: false }]);
+    expect(root.left).toBe('1280px');  // until the window is back to its own size
+    viewport(1024, 768);
+    expect([root.left, root.width, root.overflow]).toEqual(['', '', '']);
   });
 
   it('dragging the south-east handle resizes and sends the new size and place once', async () => {

@@ -129,6 +129,60 @@ describe('reminder bubbles on a stage', () => {
   });
 });
 
+describe('a reminder bubble the native side waits on', () => {
+  const BUBBLE = { id: 'r1', kind: 'custom', title: 'Tea', overlayId: 'c1' };
+  const shown = () => document.querySelectorAll('.tip.break').length;
+
+  // The page as it starts: the bubble comes before the reply of stage_ready (its listeners are
+  // up), or the reply never comes.
+  async function bootWith(ready: 'answered' | 'refused', during: () => void): Promise<void> {
+    fake.answer('stage_ready', () => {
+      during();
+      if (ready === 'refused') throw new Error('display gone');
+      return { label: 'stage-0-top', displayId: 'display-0', layer: 'top', mode: 'play', overlays: [character('c1', 'blob', 100)] };
+    });
+    host = new StageHost(timers, () => 0.5);
+    host.scenes.register(new ReminderBubbles());
+    await host.init().catch(() => undefined);
+  }
+
+  it.each([
+    { name: 'while the page waits for its stage', ready: 'answered' as const },
+    { name: 'to a page whose stage was refused', ready: 'refused' as const },
+  ])('is refused $name, and the page shows nothing it did not take', async ({ ready }) => {
+    vi.useFakeTimers({ now: new Date(2026, 11, 18, 14, 0) });
+    let took: boolean | null = null;
+    await bootWith(ready, () => {
+      took = fake.deliver('tumbleby://break-reminder', BUBBLE);
+    });
+    expect(took).toBe(false);
+    vi.advanceTimersByTime(1000);
+    expect(shown()).toBe(0);
+    if (ready === 'answered') {
+      // Sent again once the page is up: taken and on screen, once.
+      expect(fake.deliver('tumbleby://break-reminder', BUBBLE)).toBe(true);
+      expect(fake.deliver('tumbleby://break-reminder', BUBBLE)).toBe(true);
+      expect(shown()).toBe(1);
+    }
+  });
+
+  it.each([
+    { name: 'its presenter on the stage', overlays: [character('c1', 'blob', 100)], hidden: false, took: true },
+    { name: 'another character to present it', overlays: [character('c2', 'blob', 100)], hidden: false, took: true },
+    { name: 'no character on the stage', overlays: [], hidden: false, took: false },
+    { name: 'the characters hidden', overlays: [character('c1', 'blob', 100)], hidden: true, took: false },
+  ])('is taken only when it is shown: $name', async ({ overlays, hidden, took }) => {
+    vi.useFakeTimers({ now: new Date(2026, 11, 18, 14, 0) });
+    await boot('en', overlays);
+    host.scenes.register(new ReminderBubbles());
+    host.apply({ overlays, mode: 'play', hidden, settings: { locale: 'en' } }, false);
+    expect(fake.deliver('tumbleby://break-reminder', BUBBLE)).toBe(took);
+    expect(shown()).toBe(took ? 1 : 0);
+    // A second one waits behind the open bubble: taken.
+    if (took) expect(fake.deliver('tumbleby://break-reminder', { ...BUBBLE, id: 'r2' })).toBe(true);
+  });
+});
+
 describe('decoration moments', () => {
   it('a character beside a lantern says a lantern line once, then the lantern rests for 4 minutes', async () => {
     const noon = new Date(2026, 11, 18, 12, 0).getTime();

@@ -115,21 +115,23 @@ export class ReminderBubbles implements StageScene {
     return this.queue.length;
   }
 
-  onEvent(name: string, payload: unknown, host: StageHost): void {
-    if (name !== EVENTS.breakReminder) return;
+  onEvent(name: string, payload: unknown, host: StageHost): boolean {
+    if (name !== EVENTS.breakReminder) return false;
     const parsed = parsePayload(payload);
-    if (parsed) this.queueReminder(parsed, host);
+    return parsed !== null && this.queueReminder(parsed, host);
   }
 
-  queueReminder(payload: BubblePayload, host: StageHost): void {
+  /** True when the bubble is on screen or waits behind the open one; false when this stage
+   *  cannot show it (its characters are hidden, or none can present it). */
+  queueReminder(payload: BubblePayload, host: StageHost): boolean {
     this.host = host;
-    if (this.open?.payload.id === payload.id || this.queue.some((queued) => queued.id === payload.id)) return;
+    if (this.open?.payload.id === payload.id || this.queue.some((queued) => queued.id === payload.id)) return true;
     if (this.open) {
       this.queue.push(payload);
       this.updateCounter();
-      return;
+      return true;
     }
-    this.showReminder(payload, host);
+    return this.showReminder(payload, host);
   }
 
   hitRects(host: StageHost): HitRect[] {
@@ -155,10 +157,10 @@ export class ReminderBubbles implements StageScene {
     );
   }
 
-  private showReminder(payload: BubblePayload, host: StageHost): void {
-    if (host.hidden) return;
+  private showReminder(payload: BubblePayload, host: StageHost): boolean {
+    if (host.hidden) return false;
     const view = this.presenter(payload, host);
-    if (!view) return;
+    if (!view) return false;
     host.removeTip(view.id);
     const locale = host.locale;
     const texts = bubbleTexts(payload, locale);
@@ -214,6 +216,7 @@ export class ReminderBubbles implements StageScene {
     else if (payload.kind === 'announce') view.flashEmote('sparkle', 2400);
     if (payload.sound) host.chime();
     host.layoutChanged(true);
+    return true;
   }
 
   private updateCounter(): void {

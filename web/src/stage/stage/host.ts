@@ -24,6 +24,7 @@ import {
 } from './rules';
 import { dueInstant, FrameScheduler, HitRegionReporter, pageTimers, type FrameNeeds, type Timers } from './scheduler';
 import { catalogSource, type CatalogEntry } from './catalog_source';
+import { DragReach } from './drag_reach';
 import { drawsWithDamageTracking, ExtentMarks } from './extent_marks';
 import { SceneRegistry } from './scenes';
 import type { HitRect, OverlayInstance, OverlaySource } from './types';
@@ -94,8 +95,10 @@ function storageSet(key: string, value: string): void {
 // scene with what it receives and does. A scene that leaves a hook out is simply not asked.
 export interface StageScene {
   readonly name: string;
-  /** After the host's own handling of a native event (every event the host subscribes to). */
-  onEvent?(name: string, payload: unknown, host: StageHost): void;
+  /** After the host's own handling of a native event (every event the host subscribes to).
+   *  For an event the native side waits on (a reminder bubble), answer true when the scene
+   *  took it: it is on screen or waits in the scene to be shown. */
+  onEvent?(name: string, payload: unknown, host: StageHost): boolean | void;
   /** After a payload was applied; `hiddenNow` when the stage just became hidden. */
   onApply?(host: StageHost, change: { initial: boolean; modeChanged: boolean; hiddenNow: boolean }): void;
   /** Interface regions ("ui:…") that take the mouse in every mode while the stage is shown. */
@@ -159,6 +162,7 @@ export class StageHost implements ViewHost {
   private readonly random: () => number;
   private platformsKnown = false;
   private bootedAt = -Infinity;
+  private readonly dragReach = new DragReach(() => ({ width: window.innerWidth, height: window.innerHeight }));
 
   constructor(
     private readonly timers: Timers = pageTimers,
@@ -185,6 +189,7 @@ export class StageHost implements ViewHost {
       for (const view of this.views.values()) view.setResizing(false);
     });
     window.addEventListener('resize', () => {
+      this.fitReach();
       this.layoutChanged();
       this.wake();
     });
@@ -221,7 +226,53 @@ export class StageHost implements ViewHost {
   }
 
   bounds(): { width: number; height: number } {
-    return { width: window.innerWidth, height: window.innerHeight };
+    return this.dragReach.bounds();
+  }
+
+  // --- a drag over every display (see drag_reach.ts) -------------------------------------------
+
+  beginDrag(): void {
+    this.dragReach.begin();
+    ipc
+      .stageDragState<unknown>(true)
+      .then((reach) => {
+        this.dragReach.answered(reach);
+        this.fitReach();
+      })
+      .catch(() => undefined);
+  }
+
+  endDrag(): void {
+    this.dragReach.end();
+    ipc.stageDragState(false).catch(() => undefined);
+    this.fitReach();
+  }
+
+  /** Whether the window reaches over the other displays now. */
+  get reaching(): boolean {
+    return this.dragReach.reaching;
+  }
+
+  pagePoint(clientX: number, clientY: number): Point | null {
+    return this.dragReach.pagePoint(clientX, clientY);
+  }
+
+  private fitReach(): void {
+    this.dragReach.settle();
+    const area = this.dragReach.ownArea();
+    const style = this.root.style;
+    if (!area) {
+      for (const key of ['left', 'top', 'width', 'height', 'right', 'bottom', 'overflow']) style.removeProperty(key);
+      return;
+    }
+    style.setProperty('left', `${area.left}px`);
+    style.setProperty('top', `${area.top}px`);
+    style.setProperty('width', `${area.width}px`);
+    style.setProperty('height', `${area.height}px`);
+    style.setProperty('right', 'auto');
+    style.setProperty('bottom', 'auto');
+    // The dragged character is drawn beyond the stage's own area, over the other displays.
+    style.setProperty('overflow', 'visible');
   }
 
   now(): number {
@@ -265,9 +316,13 @@ export class StageHost implements ViewHost {
     let early: [(typeof STAGE_EVENTS)[number], unknown][] | null = [];
     await Promise.all(
       STAGE_EVENTS.map((key) =>
-        on(EVENTS[key], (payload) => {
-          if (early) early.push([key, payload]);
-          else this.onEvent(key, payload);
+        on(EVENTS[key], (payload, awaited) => {
+          if (!early) return this.onEvent(key, payload, awaited);
+          // Nothing can be shown before the reply: an event the native side waits on is
+          // refused, so it comes again once the page is up, never taken and then lost.
+          if (awaited) return false;
+          early.push([key, payload]);
+          return true;
         }),
       ),
     );
@@ -285,7 +340,7 @@ export class StageHost implements ViewHost {
     this.apply(info, true);
     const waiting = early;
     early = null;
-    for (const [key, payload] of waiting) this.onEvent(key, payload);
+    for (const [key, payload] of waiting) this.onEvent(key, payload, false);
     ipc
       .birthdayPending()
       .then((payload) => {
@@ -295,7 +350,8 @@ export class StageHost implements ViewHost {
     setTimeout(() => this.dayGreeting(), 8000);
   }
 
-  private onEvent(key: (typeof STAGE_EVENTS)[number], payload: unknown): void {
+  /** Handles one event; for an awaited one, whether a scene took it. */
+  private onEvent(key: (typeof STAGE_EVENTS)[number], payload: unknown, awaited: boolean): boolean {
     const p = (payload ?? {}) as Record<string, unknown>;
     switch (key) {
       case 'stageUpdate':
@@ -339,8 +395,12 @@ export class StageHost implements ViewHost {
         break;
     }
     const name = EVENTS[key];
-    if (this.hidden && (key === 'stickFight' || key === 'weatherClean' || key === 'birthday')) return;
-    this.scenes.each((scene) => scene.onEvent?.(name, payload, this));
+    if (this.hidden && (key === 'stickFight' || key === 'weatherClean' || key === 'birthday')) return !awaited;
+    let took = false;
+    this.scenes.each((scene) => {
+      if (scene.onEvent?.(name, payload, this) === true) took = true;
+    });
+    return took || !awaited;
   }
 
   apply(payload: StagePayload, initial: boolean): void {

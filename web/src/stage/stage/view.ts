@@ -5,7 +5,7 @@ import { prefersReducedMotion } from './reduced_motion';
 import { ipc } from '../../bridge';
 import { isHatId } from '../../shared';
 import { CharacterRuntime } from '../engine/runtime';
-import type { CharacterDefinition, Environment, OtherCharacter, Rect } from '../engine/types';
+import type { CharacterDefinition, Environment, OtherCharacter, Point, Rect } from '../engine/types';
 import { animationKey, createRenderer } from '../render/factory';
 import type { Renderer } from '../render/renderer';
 import { MOTION_PRESETS, presetName } from './motion_presets';
@@ -23,6 +23,13 @@ export interface ViewHost {
   readonly allPaused: boolean;
   readonly movementPaused: boolean;
   bounds(): { width: number; height: number };
+  /** A pointer position in the stage's own points; null while its window is between sizes. */
+  pagePoint(clientX: number, clientY: number): Point | null;
+  /** A drag of a character begins or ends: the window reaches over every display meanwhile. */
+  beginDrag(): void;
+  endDrag(): void;
+  /** Whether the window reaches over the other displays now. */
+  readonly reaching: boolean;
   env(): Environment;
   othersFor(id: string): OtherCharacter[];
   now(): number;
@@ -100,6 +107,9 @@ export class OverlayView {
   private received = { x: 0, y: 0 };
   reported = { x: 0, y: 0 };
   private reportedAt = -Infinity;
+  /** Let go outside the stage: the native side places it; until it answers, a report of where
+   *  it is on this stage would move it back. */
+  private handedOver = false;
   private positionDirty = false;
   private movedAt = 0;
   private placeKey = '';
@@ -275,7 +285,7 @@ export class OverlayView {
         if (due === null || mono < due) due = mono;
       }
     }
-    if (this.positionDirty && !this.dragging) {
+    if (this.positionDirty && !this.dragging && !this.handedOver) {
       // A character that stopped still owes the native side its last position.
       const report = Math.min(this.movedAt + STILL_REPORT_MS + 1, this.reportedAt + REPORT_GAP_MS);
       if (due === null || report < due) due = report;
@@ -642,7 +652,7 @@ export class OverlayView {
   }
 
   private maybeReport(now: number): void {
-    if (!this.positionDirty || this.dragging) return;
+    if (!this.positionDirty || this.dragging || this.handedOver) return;
     if (this.isVisitor) {
       this.positionDirty = false;
       return;
@@ -756,8 +766,9 @@ export class OverlayView {
     if (!this.host.edit || event.button !== 0) return;
     const target = event.composedPath()[0] as HTMLElement | undefined;
     const corner = (target?.dataset?.['corner'] as Corner | undefined) ?? null;
-    this.press = { pointerId: event.pointerId, x: event.clientX, y: event.clientY, rect: { ...this.runtime.rect }, corner, moved: false };
-    this.samples = [{ t: this.host.now(), x: event.clientX, y: event.clientY }];
+    const at = this.host.pagePoint(event.clientX, event.clientY) ?? { x: event.clientX, y: event.clientY };
+    this.press = { pointerId: event.pointerId, x: at.x, y: at.y, rect: { ...this.runtime.rect }, corner, moved: false };
+    this.samples = [{ t: this.host.now(), x: at.x, y: at.y }];
     try {
       this.element.setPointerCapture(event.pointerId);
     } catch {
@@ -773,8 +784,10 @@ export class OverlayView {
       return;
     }
     if (event.pointerId !== press.pointerId) return;
-    const dx = event.clientX - press.x;
-    const dy = event.clientY - press.y;
+    const at = this.host.pagePoint(event.clientX, event.clientY);
+    if (!at) return;
+    const dx = at.x - press.x;
+    const dy = at.y - press.y;
     if (!press.moved) {
       if (Math.hypot(dx, dy) < DRAG_THRESHOLD) return;
       press.moved = true;
@@ -786,14 +799,14 @@ export class OverlayView {
         this.dragging = true;
         this.toggle('data-dragging', true);
         this.runtime.emit('drag_start');
-        ipc.stageDragState(true).catch(() => undefined);
+        this.host.beginDrag();
         this.host.wake();
       }
     }
     if (press.corner) {
       this.resizeTo(press, dx, dy);
     } else if (this.dragging) {
-      this.samples.push({ t: this.host.now(), x: event.clientX, y: event.clientY });
+      this.samples.push({ t: this.host.now(), x: at.x, y: at.y });
       if (this.samples.length > 12) this.samples.shift();
       this.runtime.setRect({ x: press.rect.x + dx, y: press.rect.y + dy });
       this.renderVisual(false);
@@ -827,19 +840,29 @@ export class OverlayView {
     if (!this.dragging) return;
     this.dragging = false;
     this.toggle('data-dragging', false);
-    ipc.stageDragState(false).catch(() => undefined);
     const now = this.host.now();
     const bounds = this.host.bounds();
-    const outside = event.clientX < 0 || event.clientY < 0 || event.clientX >= bounds.width || event.clientY >= bounds.height;
+    const at = this.host.pagePoint(event.clientX, event.clientY) ?? { x: event.clientX, y: event.clientY };
+    const outside = at.x < 0 || at.y < 0 || at.x >= bounds.width || at.y >= bounds.height;
     const velocity = outside ? { x: 0, y: 0 } : throwVelocity(this.samples, now);
     this.samples = [];
     this.runtime.release(velocity.x, velocity.y);
     if (outside) {
-      // The native side moves it to the display under the pointer; until then it stays on
-      // this stage, never beyond its edge.
-      this.clamp();
-      ipc.stageTransfer(this.data.id).catch(() => undefined);
+      // The native side moves it to the display under the pointer, where it was let go. The
+      // window reaches there until then, so it stays drawn where it is; a window that does
+      // not keeps it on this stage, never beyond its edge.
+      if (!this.host.reaching) this.clamp();
+      const r = this.runtime.rect;
+      this.handedOver = true;
+      ipc
+        .stageTransfer(this.data.id, Math.round(r.x), Math.round(r.y))
+        .catch(() => undefined)
+        .finally(() => {
+          this.handedOver = false;
+          this.host.endDrag();
+        });
     } else {
+      this.host.endDrag();
       this.clamp();
       const r = this.runtime.rect;
       this.reported = { x: Math.round(r.x), y: Math.round(r.y) };

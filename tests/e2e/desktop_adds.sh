@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The real program opens its library window for a returning user with nothing on the screen; a
+# person presses a character's "Add to screen" three times, each as soon as the button takes
+# the press again. The three stand side by side along the bottom, from the bottom-right corner
+# leftwards, 0.8 × W + 12 apart (156 points for the default 180-point box), never on one spot.
+# Where each one first stands is read from overlays.json as the program saves it after the add.
+# TUMBLEBY_E2E_SETTINGS and TUMBLEBY_E2E_FLAGS replace the data directory's settings and flags.
+#   desktop_adds.sh PROGRAM
+set -euo pipefail
+program=$1
+control="$(dirname "$0")/page_control.py"
+export E2E_SCREEN=1920x1080x24
+source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/services_lib.sh"
+e2e_session_start
+# The page's controls are read over the accessibility bus, which the session bus starts.
+export NO_AT_BRIDGE=0
+
+data="$XDG_DATA_HOME/app.tumbleby.desktop"
+overlays="$data/overlays.json"
+mkdir -p "$data"
+settings='{"locale": "en", "themeRev": 1, "weather": "off", "onboardingDone": true}'
+printf '%s' "${TUMBLEBY_E2E_SETTINGS:-$settings}" >"$data/settings.json"
+[ -z "${TUMBLEBY_E2E_FLAGS:-}" ] || printf '%s' "$TUMBLEBY_E2E_FLAGS" >"$data/flags.json"
+# Not a first run, and nothing placed: the library opens.
+printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
+  >"$data/install.json"
+printf '{"mode":"edit","allPaused":false,"overlays":[]}' >"$overlays"
+
+start_probe app "$program"
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$E2E_DIR/failure.png" 2>/dev/null || true
+  show_lines "$app_fd" app >&2
+  exit 1
+}
+expect_line "$app_fd" "*] library window created" 60 || fail "no library window"
+IFS=', ' read -r _ _ ww wh _ <<<"$(xprop -root _NET_WORKAREA | sed 's/.*= //')"
+
+# placed N: waits until overlays.json holds N characters; prints the x of the newest as saved.
+placed() {
+  local deadline=$((SECONDS + 30)) x
+  until x=$(python3 - "$overlays" "$1" <<'PY'
+import json, sys
+try:
+    found = json.load(open(sys.argv[1]))["overlays"]
+except Exception:
+    sys.exit(1)
+if len(found) < int(sys.argv[2]):
+    sys.exit(1)
+print(round(found[int(sys.argv[2]) - 1]["x"]))
+PY
+  ); do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+  done
+  echo "$x"
+}
+
+# Found as a person finds it: typed into the search box.
+at=$("$control" "$app_pid" Search "") || fail "no search box in the library"
+read -r cx cy <<<"$at"
+xdotool mousemove "$cx" "$cy" click 1
+xdotool type --delay 40 "Tiny Robot"
+xdotool key Return
+name="Add Tiny Robot to the screen"
+xs=()
+for n in 1 2 3; do
+  at=$("$control" "$app_pid" "$name") || fail "no '$name' button in the library"
+  read -r cx cy <<<"$at"
+  xdotool mousemove "$cx" "$cy" click 1
+  x=$(placed "$n") || fail "the press number $n placed no character"
+  xs+=("$x")
+done
+echo "work area ${ww}x$wh; the three stand at x ${xs[*]}"
+step=156 right=$((ww - 180 - 24))
+expected="$right $((right - step)) $((right - 2 * step))"
+[ "${xs[*]}" = "$expected" ] || fail "they stand at x ${xs[*]}, not side by side at $expected"
+import -window root "$E2E_DIR/adds.png"
+[ -n "${E2E_SHOTS:-}" ] && cp "$E2E_DIR/adds.png" "$E2E_SHOTS/adds.png"
+echo "PASS"
