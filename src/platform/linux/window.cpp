@@ -25,6 +25,9 @@ struct GtkWindows::NativeWindow {
     WebKitWebView* view = nullptr;
     InputShape input;
     std::optional<Rect> frame;
+    // An overlay's size asked for once more because the window did not take it (see
+    // reassert_mapped); a new frame may be asked again.
+    bool frame_asked_again = false;
     bool focusable = true;
     // The window-manager states the window was made with (keep-above as last asked). The
     // manager drops them when the window is unmapped, and a manager or another program may
@@ -92,8 +95,24 @@ void note_reasserted(NativeWindow& native, const char* state) {
 
 // Asks again for what the window manager or the X server no longer holds; a mapped window
 // whose states all stand costs two property reads and one shape read.
+void apply_frame(NativeWindow& native, Rect frame);
+
 void reassert_mapped(NativeWindow& native) {
     if (!gtk_widget_get_mapped(native.window)) return;
+    // Now and then a stage's new size never takes (seen when a drag widens the window over
+    // every display): asked once more. Only overlays: the person sizes the library window, and
+    // a manager that keeps a window smaller would only be asked again and again.
+    if (!native.focusable && native.frame && !native.frame_asked_again) {
+        int width = 0;
+        int height = 0;
+        gtk_window_get_size(GTK_WINDOW(native.window), &width, &height);
+        if (width != std::max(1, to_pixels(native.frame->width)) || height != std::max(1, to_pixels(native.frame->height))) {
+            native.frame_asked_again = true;
+            log("window {}: its size {}x{} was never taken, asked for again", native.label, to_pixels(native.frame->width),
+                to_pixels(native.frame->height));
+            apply_frame(native, *native.frame);
+        }
+    }
     GdkWindow* gdk_window = gtk_widget_get_window(native.window);
     const auto states = read_wm_states(gdk_window);
     if (!states) return;
@@ -359,6 +378,7 @@ void GtkWindows::set_frame(std::string_view label, Rect frame) {
     change(label, [frame](NativeWindow& native) {
         if (native.frame == frame) return;
         native.frame = frame;
+        native.frame_asked_again = false;
         apply_frame(native, frame);
     });
 }
