@@ -39,12 +39,21 @@ def walk(node, depth=0):
         yield from walk(child, depth + 1)
 
 
-# Role names newer at-spi releases spell otherwise (Debian 13's says "button").
+# Role names newer releases spell otherwise (WebKitGTK 2.54 names its own roles: a push button
+# is a "button" there); the role's number stays, so a role is matched by either.
 ROLE_SPELLINGS = {"push button": "button"}
 
 
-def same_role(actual, wanted):
-    return ROLE_SPELLINGS.get(actual, actual) == ROLE_SPELLINGS.get(wanted, wanted)
+def role_number(name):
+    return getattr(Atspi.Role, name.upper().replace(" ", "_"), None)
+
+
+def same_role(node, wanted):
+    actual = node.get_role_name()
+    if ROLE_SPELLINGS.get(actual, actual) == ROLE_SPELLINGS.get(wanted, wanted):
+        return True
+    number = role_number(wanted)
+    return number is not None and node.get_role() == number
 
 
 def find(pid, name, role):
@@ -58,7 +67,7 @@ def find(pid, name, role):
             continue
         for node in walk(app):
             try:
-                if node.get_name() != name or (role and not same_role(node.get_role_name(), role)):
+                if node.get_name() != name or (role and not same_role(node, role)):
                     continue
                 if not node.get_state_set().contains(Atspi.StateType.SHOWING):
                     continue
