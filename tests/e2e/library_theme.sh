@@ -50,7 +50,8 @@ open_list() {
 list_brightness() {
   click "Discover"
   local box x y w h
-  box=$("$control" --box "$app_pid" "Sort by Trending" "combo box") || fail "no sort field"
+  # WebKitGTK 2.54 names a drop-down by its label alone, earlier releases add the choice shown.
+  box=$("$control" --box "$app_pid" "Sort by Trending|Sort by" "combo box") || fail "no sort field"
   read -r x y w h <<<"$box"
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
   local deadline=$((SECONDS + 15)) list=""
@@ -68,7 +69,9 @@ list_brightness() {
   done
   local py=$((y + h - 10))
   brightness "$(e2e_pixel "$shots/$1.png" "$px" "$py")"
-  xdotool key Escape
+  # Closed as a person does, by choosing the row already chosen (WebKitGTK 2.54's list does not
+  # take Escape sent this way).
+  xdotool mousemove "$px" $((y + 10)) click 1
   deadline=$((SECONDS + 15))
   while open_list >/dev/null; do
     [ "$SECONDS" -lt "$deadline" ] || fail "the field's list never closed"

@@ -4,7 +4,8 @@ centre of its box in screen coordinates ("X Y"), so a check can click it with xd
 
     page_control.py [--gone | --press | --box] PID NAME [ROLE] [SECONDS]
 
-NAME is the control's accessible name (its label), matched exactly; ROLE its role name
+NAME is the control's accessible name (its label), matched exactly (alternatives separated by
+"|", for a name WebKit releases make otherwise); ROLE its role name
 ("push button" by default, "" for any). Waits until the control is showing with a box of its
 own, at most SECONDS (30); fails when it never is. With --gone it waits, as long, until no such
 control shows any more, and prints nothing. With --press it presses the control through its
@@ -67,7 +68,7 @@ def find(pid, name, role):
             continue
         for node in walk(app):
             try:
-                if node.get_name() != name or (role and not same_role(node, role)):
+                if node.get_name() not in name.split("|") or (role and not same_role(node, role)):
                     continue
                 if not node.get_state_set().contains(Atspi.StateType.SHOWING):
                     continue
