@@ -33,10 +33,7 @@ for scene in $scenes; do
   for count in $counts; do
     start=$((start + 1))
     rm -rf "$data"
-    mkdir -p "$data"
-    printf '{"weather": "off", "themeRev": 1, "onboardingDone": true}' >"$data/settings.json"
-    printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
-      >"$data/install.json"
+    e2e_program_data '{"weather": "off", "themeRev": 1, "onboardingDone": true}'
     if [ "$scene" = walking ]; then
       python3 "$here/place_characters.py" "$catalog" "$display" "$count" walking "" always >"$data/overlays.json"
     else

@@ -21,9 +21,7 @@ load() { cut -d' ' -f1-3 /proc/loadavg; }
 pause() { timeout "$1" tail -f /dev/null || true; }
 
 calls_per_minute=${SOAK_CALLS:-1500} windows=50
-printf '{"weather": "off", "themeRev": 1, "onboardingDone": true}' >"$data/settings.json"
-printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
-  >"$data/install.json"
+e2e_program_data '{"weather": "off", "themeRev": 1, "onboardingDone": true}'
 python3 "$here/place_characters.py" "$catalog" "$display" 50 >"$data/overlays.json"
 placed=$(python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))["overlays"]))' "$data/overlays.json")
 

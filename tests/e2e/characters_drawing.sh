@@ -12,12 +12,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/stage_lib.sh"
 E2E_SCREEN=1920x1080x24 e2e_session_start
 
-data="$XDG_DATA_HOME/app.tumbleby.desktop"
+e2e_program_data '{"locale": "en", "weather": "off", "themeRev": 1}'
 overlays="$data/overlays.json"
-mkdir -p "$data"
-printf '{"locale": "en", "weather": "off", "themeRev": 1}' >"$data/settings.json"
-printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
-  >"$data/install.json"
 
 # Five built-in characters along the bottom, walking without end (the benchmark's placing); the
 # last two are lifted clear of the walkers' way and paused, so that nothing of theirs changes.

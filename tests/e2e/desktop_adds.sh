@@ -16,15 +16,11 @@ e2e_session_start
 # The page's controls are read over the accessibility bus, which the session bus starts.
 export NO_AT_BRIDGE=0
 
-data="$XDG_DATA_HOME/app.tumbleby.desktop"
-overlays="$data/overlays.json"
-mkdir -p "$data"
 settings='{"locale": "en", "themeRev": 1, "weather": "off", "onboardingDone": true}'
-printf '%s' "${TUMBLEBY_E2E_SETTINGS:-$settings}" >"$data/settings.json"
-[ -z "${TUMBLEBY_E2E_FLAGS:-}" ] || printf '%s' "$TUMBLEBY_E2E_FLAGS" >"$data/flags.json"
 # Not a first run, and nothing placed: the library opens.
-printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
-  >"$data/install.json"
+e2e_program_data "${TUMBLEBY_E2E_SETTINGS:-$settings}"
+overlays="$data/overlays.json"
+[ -z "${TUMBLEBY_E2E_FLAGS:-}" ] || printf '%s' "$TUMBLEBY_E2E_FLAGS" >"$data/flags.json"
 printf '{"mode":"edit","allPaused":false,"overlays":[]}' >"$overlays"
 
 start_probe app "$program"

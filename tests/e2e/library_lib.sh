@@ -21,12 +21,8 @@ fail() {
 
 library_start() {
   local program=$1 settings=$2
-  data="$XDG_DATA_HOME/app.tumbleby.desktop"
-  mkdir -p "$data"
-  printf '%s' "$settings" >"$data/settings.json"
   # Not a first run, and nothing placed: the library opens with its home view.
-  printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
-    >"$data/install.json"
+  e2e_program_data "$settings"
   printf '{"mode":"edit","allPaused":false,"overlays":[]}' >"$data/overlays.json"
   shots="$E2E_DIR/shots"
   mkdir -p "$shots"

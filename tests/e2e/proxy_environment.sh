@@ -33,11 +33,7 @@ print(len(json.loads(connection.getresponse().read())))
 PY
 }
 
-data="$XDG_DATA_HOME/app.tumbleby.desktop"
-mkdir -p "$data"
-printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
-  >"$data/install.json"
-printf '{"locale": "en", "themeRev": 1}' >"$data/settings.json"
+e2e_program_data '{"locale": "en", "themeRev": 1}'
 # The test client reaches only loopback: the API host stands for 127.0.0.1 here.
 export TUMBLEBY_TEST_CA_FILE="$E2E_DIR/ca/ca.pem" TUMBLEBY_TEST_RESOLVE="api.tumbleby.app:443:127.0.0.1"
 

@@ -74,6 +74,17 @@ e2e_wait_line() {
   return $found
 }
 
+# e2e_program_data [SETTINGS]: the real program's data folder below the session's HOME, set in
+# $data: not a first run (no welcome, no library opened by the start-up), with SETTINGS as its
+# settings.json when given.
+e2e_program_data() {
+  data="$XDG_DATA_HOME/app.tumbleby.desktop"
+  mkdir -p "$data"
+  [ $# -eq 0 ] || printf '%s' "$1" >"$data/settings.json"
+  printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
+    >"$data/install.json"
+}
+
 e2e_session_start() {
   export HOME="$E2E_DIR/home"
   export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"

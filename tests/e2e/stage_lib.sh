@@ -111,11 +111,7 @@ stage_wait_pointer_on() {
 # these settings, not a first run, and one placed character that holds still on the top stage
 # of the first display, at the top left; sets $data.
 stage_program_data() {
-  data="$XDG_DATA_HOME/app.tumbleby.desktop"
-  mkdir -p "$data"
-  printf '%s' "$1" >"$data/settings.json"
-  printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
-    >"$data/install.json"
+  e2e_program_data "$1"
   local number
   number=$(stage_display_number "$(xrandr --listmonitors | awk 'NR==2 {print $2}' | tr -d '+*')")
   printf '{"mode":"edit","allPaused":false,"overlays":[%s]}' "$(STAGE_PAUSED=true stage_overlay still true false "display-$number")" \

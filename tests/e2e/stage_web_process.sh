@@ -16,11 +16,7 @@ source "$(dirname "$0")/stage_lib.sh"
 source "$(dirname "$0")/services_lib.sh"
 e2e_session_start
 
-data="$XDG_DATA_HOME/app.tumbleby.desktop"
-mkdir -p "$data"
-printf '{"locale": "en", "weather": "off", "themeRev": 1}' >"$data/settings.json"
-printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
-  >"$data/install.json"
+e2e_program_data '{"locale": "en", "weather": "off", "themeRev": 1}'
 IFS=', ' read -r wx wy _ _ _ <<<"$(xprop -root _NET_WORKAREA | sed 's/.*= //')"
 number=$(stage_display_number "$(xrandr --listmonitors | awk 'NR==2 {print $2}' | tr -d '+*')")
 # Two characters that hold still, so "where they were" is a fixed box on the screen.

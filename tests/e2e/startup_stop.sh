@@ -34,8 +34,7 @@ fresh_data() {
 
 later_run_with_a_character() {
   fresh_data
-  printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
-    >"$data/install.json"
+  e2e_program_data
   python3 "$(dirname "$0")/../../bench/place_characters.py" "$catalog" "$display" 1 >"$data/overlays.json"
 }
 

@@ -10,11 +10,7 @@ source "$(dirname "$0")/session.sh"
 source "$(dirname "$0")/services_lib.sh"
 e2e_session_start
 
-data="$XDG_DATA_HOME/app.tumbleby.desktop"
-mkdir -p "$data"
-printf '{"locale": "en", "themeRev": 1}' >"$data/settings.json"
-printf '{"installId":"3f6c1d2e-8a4b-4c5d-9e6f-0a1b2c3d4e5f","firstRunAt":"2026-01-01T00:00:00.000+00:00","tipsShown":true,"launches":3}' \
-  >"$data/install.json"
+e2e_program_data '{"locale": "en", "themeRev": 1}'
 
 e2e_spawn app "$program"
 app_pid=$E2E_LAST_PID
