@@ -14,6 +14,7 @@ host=$1 seed=$2 seconds=${3:-60}
 runs=${BENCH_RUNS:-1}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tests/e2e/session.sh"
+source "$here/cpu_lib.sh"
 E2E_SCREEN=1920x1080x24 e2e_session_start
 pages="$E2E_DIR/pages"
 mkdir -p "$pages" "$E2E_DIR/data"
@@ -27,29 +28,26 @@ app=$E2E_LAST_PID
 e2e_wait_line "$E2E_DIR/host.out" '^READY ' 30 || { cat "$E2E_DIR/host.err" >&2; exit 1; }
 timeout 5 tail -f /dev/null || true
 
-descendants() { local p; for p in $(pgrep -P "$1" || true); do echo "$p"; descendants "$p"; done; }
-ticks_of() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
-percent() { awk -v t="$1" -v h="$(getconf CLK_TCK)" -v s="$seconds" 'BEGIN {printf "%.1f", 100 * t / h / s}'; }
 totals=()
 for (( run = 1; run <= runs; run++ )); do
-  pids="$app $(descendants "$app")"
+  pids="$app $(e2e_descendants "$app")"
   declare -A before=()
-  for pid in $pids; do before[$pid]=$(ticks_of "$pid"); done
+  for pid in $pids; do before[$pid]=$(bench_ticks_of "$pid"); done
   timeout "$seconds" tail -f /dev/null || true
   total=0
   echo "bare page: $query, run $run of $runs, ${seconds} s, 1920x1080, load: $(cut -d' ' -f1-3 /proc/loadavg)"
   for pid in $pids; do
     [ -e "/proc/$pid" ] || continue
-    used=$(( $(ticks_of "$pid") - ${before[$pid]:-0} ))
+    used=$(( $(bench_ticks_of "$pid") - ${before[$pid]:-0} ))
     total=$((total + used))
-    printf '%-22s pid %-7s cpu %6s%% of one core\n' "$(cat /proc/$pid/comm 2>/dev/null)" "$pid" "$(percent "$used")"
+    printf '%-22s pid %-7s cpu %6s%% of one core\n' "$(cat /proc/$pid/comm 2>/dev/null)" "$pid" "$(bench_percent "$used" "$seconds")"
   done
-  printf 'all processes          cpu %6s%% of one core\n' "$(percent "$total")"
+  printf 'all processes          cpu %6s%% of one core\n' "$(bench_percent "$total" "$seconds")"
   totals+=("$total")
   unset before
 done
 if [ "$runs" -gt 1 ]; then
-  median=$(printf '%s\n' "${totals[@]}" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}')
-  echo "median of $runs runs, all processes: cpu $(percent "$median")% of one core"
+  median=$(bench_median "${totals[@]}")
+  echo "median of $runs runs, all processes: cpu $(bench_percent "$median" "$seconds")% of one core"
 fi
 grep -h 'rendering: ' "$E2E_DIR/host.err" "$E2E_DIR/host.out" 2>/dev/null | head -n 1 || true

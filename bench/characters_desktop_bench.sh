@@ -34,6 +34,7 @@ case "$scene" in walking|resting|library) ;; *) echo "unknown scene: $scene (wal
 [ "$scene" = library ] && count=0
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../tests/e2e/stage_lib.sh"
+source "$here/cpu_lib.sh"
 E2E_SCREEN=1920x1080x24 e2e_session_start
 data="$XDG_DATA_HOME/app.tumbleby.desktop"
 mkdir -p "$data"
@@ -73,14 +74,11 @@ fi
 # Let the pages boot and the characters settle before measuring.
 timeout 10 tail -f /dev/null || true
 
-descendants() { local p; for p in $(pgrep -P "$1" || true); do echo "$p"; descendants "$p"; done; }
-ticks_of() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
-percent() { awk -v t="$1" -v h="$(getconf CLK_TCK)" -v s="$seconds" 'BEGIN {printf "%.1f", 100 * t / h / s}'; }
 totals=()
 for (( run = 1; run <= runs; run++ )); do
-  pids="$app $(descendants "$app")"
+  pids="$app $(e2e_descendants "$app")"
   declare -A before=()
-  for pid in $pids; do before[$pid]=$(ticks_of "$pid"); done
+  for pid in $pids; do before[$pid]=$(bench_ticks_of "$pid"); done
   frames_from=$(wc -l <"$E2E_DIR/app.err")
   timeout "$seconds" tail -f /dev/null || true
   total=0
@@ -93,14 +91,14 @@ for (( run = 1; run <= runs; run++ )); do
       echo "process $pid ended during the run: its time is not counted"
       continue
     fi
-    used=$(( $(ticks_of "$pid") - ${before[$pid]:-0} ))
+    used=$(( $(bench_ticks_of "$pid") - ${before[$pid]:-0} ))
     total=$((total + used))
     pss=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0)
     total_pss=$((total_pss + pss))
     printf '%-22s pid %-7s cpu %6s%% of one core   pss %7.1f MB\n' "$(cat /proc/$pid/comm 2>/dev/null)" "$pid" \
-      "$(percent "$used")" "$(awk -v k="$pss" 'BEGIN {print k / 1024}')"
+      "$(bench_percent "$used" "$seconds")" "$(awk -v k="$pss" 'BEGIN {print k / 1024}')"
   done
-  printf 'all processes          cpu %6s%% of one core   pss %7.1f MB\n' "$(percent "$total")" "$(awk -v k="$total_pss" 'BEGIN {print k / 1024}')"
+  printf 'all processes          cpu %6s%% of one core   pss %7.1f MB\n' "$(bench_percent "$total" "$seconds")" "$(awk -v k="$total_pss" 'BEGIN {print k / 1024}')"
   totals+=("$total")
   if [ -n "${BENCH_FRAMES:-}" ]; then
     { tail -n +"$((frames_from + 1))" "$E2E_DIR/app.err" | grep -o 'FPS: [0-9.]*' || true; } | awk '{print $2}' | sort -n |
@@ -109,8 +107,8 @@ for (( run = 1; run <= runs; run++ )); do
   unset before
 done
 if [ "$runs" -gt 1 ]; then
-  median=$(printf '%s\n' "${totals[@]}" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}')
-  echo "median of $runs runs, all processes: cpu $(percent "$median")% of one core"
+  median=$(bench_median "${totals[@]}")
+  echo "median of $runs runs, all processes: cpu $(bench_percent "$median" "$seconds")% of one core"
 fi
 grep -h '^\[tumbleby [0-9:.]*\] rendering: ' "$E2E_DIR/app.err" || true
 if [ -n "${BENCH_SCREENSHOT:-}" ]; then
