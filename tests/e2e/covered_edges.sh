@@ -35,7 +35,7 @@ expect_line "$app_fd" "*] stage stage-0-top created on *" 40 || fail "no winter 
 # A character is placed, so the library opens on its shortcut.
 xdotool key ctrl+alt+o
 expect_line "$app_fd" "*] library window created" 40 || fail "no library window"
-library=$(timeout 20 xdotool search --sync --name '^Tumbleby$' | head -n1)
+library=$(e2e_library_xid) || fail "the library window was never shown"
 
 # follow PATTERN SECONDS: reads the program's log until a line matches (left in $line).
 log="$E2E_DIR/app.log"

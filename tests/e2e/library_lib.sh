@@ -28,7 +28,7 @@ library_start() {
   mkdir -p "$shots"
   start_probe app "$program"
   expect_line "$app_fd" "*] library window created" 60 || fail "no library window"
-  library=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tumbleby$' | head -n1)
+  library=$(e2e_library_xid 30) || fail "the library window was never shown"
 }
 
 click() {

@@ -85,6 +85,21 @@ e2e_program_data() {
     >"$data/install.json"
 }
 
+# e2e_library_xid [SECONDS]: the library window once the window manager has taken it over, at
+# most SECONDS (20). The program's tray icon bears the same name ("Tumbleby") where an XEmbed
+# tray holds it, and which of the two a search lists first varies from run to run; the tray's
+# icon is no window of the manager's.
+e2e_library_xid() {
+  local deadline=$((SECONDS + ${1:-20})) id
+  timeout "${1:-20}" xdotool search --sync --name '^Tumbleby$' >/dev/null || return 1
+  while :; do
+    for id in $(xdotool search --name '^Tumbleby$' 2>/dev/null); do
+      if xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'window state: Normal'; then echo "$id"; return 0; fi
+    done
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+  done
+}
+
 e2e_session_start() {
   export HOME="$E2E_DIR/home"
   export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
