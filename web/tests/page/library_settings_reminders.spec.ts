@@ -1,4 +1,4 @@
-import type { Page } from '@playwright/test';
+import type { Locator, Page } from '@playwright/test';
 import { expect, test } from './fixtures';
 
 // The page clock starts at 10:00 UTC, 13:00 on this clock.
@@ -17,17 +17,18 @@ const finished = {
   snoozeUntil: null, nextAt: null,
 };
 
-async function openReminders(openPage: (file: string, prepare?: () => void) => Promise<Page>, page: Page, reminders: unknown[]) {
-  await page.addInitScript((list) => {
+async function openReminders(openPage: (file: string, prepare?: () => void) => Promise<Page>, page: Page, reminders: unknown[], locale = 'en') {
+  await page.addInitScript(({ list, language }) => {
     (window as unknown as { __reminders: unknown }).__reminders = list;
-  }, reminders);
+    (window as unknown as { __locale: string }).__locale = language;
+  }, { list: reminders, language: locale });
   await openPage('index.html', () => {
     const fake = window.__TUMBLEBY_FAKE__;
     const state = {
       mode: 'edit',
       overlays: [],
       settings: {
-        locale: 'en', onboardingDone: true,
+        locale: (window as unknown as { __locale: string }).__locale, onboardingDone: true,
         breakBuddy: { enabled: true, kinds: { stretch: true, water: true, eyes: false }, intervals: { stretch: 35, water: 60, eyes: 20 }, days: [1, 2, 3, 4, 5] },
       },
       account: null,
@@ -42,6 +43,15 @@ async function openReminders(openPage: (file: string, prepare?: () => void) => P
   await expect(page.locator('.sidebar')).toBeVisible();
   await page.evaluate(() => window.__TUMBLEBY_FAKE__.emit('tumbleby://navigate', { view: 'reminders' }));
   await expect(page.locator('.view.reminders')).toBeVisible();
+}
+
+/** What each part of a date or time field reads, in the order it shows them. */
+const shownParts = (field: Locator) =>
+  field.locator('select').evaluateAll((selects) => selects.map((select) => (select as HTMLSelectElement).selectedOptions[0]?.text));
+
+/** Picks the parts of a time field by the texts they show ("6", "30", "PM"). */
+async function pickParts(field: Locator, parts: string[]) {
+  for (const [index, label] of parts.entries()) await field.locator('select').nth(index).selectOption({ label });
 }
 
 const calls = (page: Page, command: string) =>
@@ -85,7 +95,8 @@ test('a once reminder two minutes in the past is refused; a native refusal shows
   const editor = page.locator('.reminder-editor');
   await editor.getByPlaceholder('What should we remind you of?').fill('Meeting');
   await editor.getByRole('radio', { name: 'Once' }).click();
-  await editor.getByLabel('Date and time').fill('2026-12-18T12:58');
+  // An hour from now is offered: 2 PM; 12:58 PM is two minutes ago.
+  await pickParts(editor.getByRole('group', { name: 'Time', exact: true }), ['12', '58']);
   await editor.getByRole('button', { name: 'Add reminder' }).click();
   await expect(editor.getByRole('alert')).toHaveText('That time has already passed.');
   expect(await calls(page, 'save_reminder')).toEqual([]);
@@ -113,7 +124,8 @@ test('duplicating saves a copy without an id; turning on a finished once reminde
   await rows.nth(1).getByRole('switch', { name: 'On' }).click();
   const editor = page.locator('.reminder-editor');
   await expect(editor.getByRole('heading', { name: 'Edit reminder' })).toBeVisible();
-  await expect(editor.getByLabel('Date and time')).toHaveValue('2026-12-18T14:00');
+  await expect.poll(() => shownParts(editor.getByRole('group', { name: 'Date and time', exact: true }))).toEqual(['December', '18', '2026']);
+  await expect.poll(() => shownParts(editor.getByRole('group', { name: 'Time', exact: true }))).toEqual(['2', '00', 'PM']);
   expect(await calls(page, 'save_reminder')).toHaveLength(1);
   await editor.getByRole('button', { name: 'Save' }).click();
   await expect(page.getByText('Reminder saved')).toBeVisible();
@@ -134,4 +146,64 @@ test('a break buddy change sends the whole record; a stored interval off the lis
       },
     },
   ]);
+});
+
+// Times and dates read as the page's language writes them, whatever the desktop's language is:
+// the browser's own fields would write "2:00 PM" on a Turkish page here.
+for (const { locale, labels, daily, evening, date, nextHour, workFrom, later } of [
+  {
+    locale: 'en',
+    labels: { add: 'New reminder', daily: 'Daily', once: 'Once', time: 'Time', date: 'Date and time', save: 'Add reminder', title: 'What should we remind you of?', from: 'From' },
+    daily: ['9', '00', 'AM'],
+    evening: ['6', '30', 'PM'],
+    date: ['December', '18', '2026'],
+    nextHour: ['2', '00', 'PM'],
+    workFrom: ['9', '00', 'AM'],
+    later: ['10', '15', 'AM'],
+  },
+  {
+    locale: 'tr',
+    labels: { add: 'Yeni hatırlatıcı', daily: 'Günlük', once: 'Bir kez', time: 'Saat', date: 'Tarih ve saat', save: 'Hatırlatıcı ekle', title: 'Sana neyi hatırlatalım?', from: 'Başlangıç' },
+    daily: ['09', '00'],
+    evening: ['18', '30'],
+    date: ['18', 'Aralık', '2026'],
+    nextHour: ['14', '00'],
+    workFrom: ['09', '00'],
+    later: ['10', '15'],
+  },
+]) {
+  test(`the reminder times and the working hours are written as ${locale} writes a time`, async ({ openPage, page }) => {
+    await openReminders(openPage, page, [], locale);
+    const from = page.getByRole('group', { name: labels.from, exact: true });
+    await expect.poll(() => shownParts(from)).toEqual(workFrom);
+    await pickParts(from, later);
+    // Each part picked is written at once: the last write holds both.
+    await expect.poll(async () => (await calls(page, 'set_settings')).at(-1)).toEqual({ patch: { breakBuddy: expect.objectContaining({ activeHours: { from: '10:15' } }) } });
+
+    await page.locator('.view-head').getByRole('button', { name: labels.add }).click();
+    const editor = page.locator('.reminder-editor');
+    await editor.getByPlaceholder(labels.title).fill('Tea');
+    await editor.getByRole('radio', { name: labels.once, exact: true }).click();
+    await expect.poll(() => shownParts(editor.getByRole('group', { name: labels.date, exact: true }))).toEqual(date);
+    await expect.poll(() => shownParts(editor.getByRole('group', { name: labels.time, exact: true }))).toEqual(nextHour);
+    await editor.getByRole('radio', { name: labels.daily, exact: true }).click();
+    const time = editor.getByRole('group', { name: labels.time, exact: true });
+    await expect.poll(() => shownParts(time)).toEqual(daily);
+    await pickParts(time, evening);
+    await editor.getByRole('button', { name: labels.save }).click();
+    await expect.poll(() => calls(page, 'save_reminder')).toEqual([
+      { reminder: expect.objectContaining({ title: 'Tea', schedule: { kind: 'daily', everyMin: 60, time: '18:30', days: [1, 2, 3, 4, 5], at: '2026-12-18T14:00' } }) },
+    ]);
+  });
+}
+
+test('a reminder made a once reminder saves the moment its fields show', async ({ openPage, page }) => {
+  // The interval reminder has no moment of its own yet.
+  await openReminders(openPage, page, [water]);
+  await page.locator('.reminder-row').getByRole('button', { name: 'Edit' }).click();
+  const editor = page.locator('.reminder-editor');
+  await editor.getByRole('radio', { name: 'Once' }).click();
+  await expect.poll(() => shownParts(editor.getByRole('group', { name: 'Time', exact: true }))).toEqual(['2', '00', 'PM']);
+  await editor.getByRole('button', { name: 'Save' }).click();
+  await expect.poll(() => calls(page, 'save_reminder')).toEqual([{ reminder: expect.objectContaining({ id: 'r-water', schedule: expect.objectContaining({ kind: 'once', at: '2026-12-18T14:00' }) }) }]);
 });

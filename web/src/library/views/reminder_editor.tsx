@@ -5,12 +5,16 @@ import { bridge } from '../bridge/boot';
 import { Dialog } from '../frame/dialog';
 import { useI18n } from '../i18n';
 import { useToasts } from '../store/toasts';
+import { DateField } from './parts/date_field';
+import { TimeField } from './parts/time_field';
 import {
   checkReminder,
+  defaultOnceAt,
   EVERY_DAY,
   intervalMinutes,
   localDateTime,
   opensInHours,
+  parseLocalDateTime,
   reminderInput,
   scheduleSummary,
   toggleDay,
@@ -49,6 +53,7 @@ export function DayPicker(props: { days: readonly number[]; onChange: (days: num
 
 export function ReminderEditor(props: { reminder: Reminder; now: () => Date; onClose: () => void }) {
   const { t, locale } = useI18n();
+  const language = locale === 'en' ? 'en' : 'tr';
   const toasts = useToasts();
   const [draft, setDraft] = useState<Reminder>(props.reminder);
   const [unit, setUnit] = useState<'min' | 'hour'>(opensInHours(props.reminder.schedule.everyMin) ? 'hour' : 'min');
@@ -59,6 +64,10 @@ export function ReminderEditor(props: { reminder: Reminder; now: () => Date; onC
   const set = (change: Partial<Reminder>) => setDraft((current) => ({ ...current, ...change }));
   const setSchedule = (change: Partial<Schedule>) =>
     setDraft((current) => ({ ...current, schedule: { ...current.schedule, ...change } }));
+  const timeParts = { hour: t('countdown.hour'), minute: t('countdown.minute'), dayPeriod: t('countdown.dayPeriod') };
+  // A reminder that was never "once" may have no moment yet: its fields show the default, and
+  // what they show is what is saved.
+  const onceAt = parseLocalDateTime(schedule.at) ? schedule.at : defaultOnceAt(props.now());
   const shown = unit === 'hour' ? schedule.everyMin / 60 : schedule.everyMin;
   const inMinutes = (minutes: number) => {
     const at = new Date(props.now().getTime() + minutes * 60_000);
@@ -73,7 +82,8 @@ export function ReminderEditor(props: { reminder: Reminder; now: () => Date; onC
   };
 
   const save = async () => {
-    const check = checkReminder(draft, props.now());
+    const reminder = schedule.kind === 'once' ? { ...draft, schedule: { ...schedule, at: onceAt } } : draft;
+    const check = checkReminder(reminder, props.now());
     if (!check.ok) {
       setError(t(check.errorKey));
       return;
@@ -81,7 +91,7 @@ export function ReminderEditor(props: { reminder: Reminder; now: () => Date; onC
     setSaving(true);
     setError(null);
     try {
-      await bridge.saveReminder(reminderInput(draft));
+      await bridge.saveReminder(reminderInput(reminder));
       toasts.success(t(editing ? 'reminders.saved' : 'reminders.created'));
       props.onClose();
     } catch (failure) {
@@ -185,19 +195,10 @@ export function ReminderEditor(props: { reminder: Reminder; now: () => Date; onC
       ) : null}
       {schedule.kind === 'daily' ? (
         <div class="field">
-          <label class="inline">
+          <div class="inline">
             <span class="field-label">{t('reminders.at')}</span>
-            <input
-              class="input"
-              type="time"
-              aria-label={t('reminders.at')}
-              value={schedule.time}
-              onInput={(event) => {
-                const value = (event.target as HTMLInputElement).value;
-                if (value) setSchedule({ time: value });
-              }}
-            />
-          </label>
+            <TimeField label={t('reminders.at')} partLabels={timeParts} value={schedule.time} language={language} onChange={(time) => setSchedule({ time })} />
+          </div>
           <span class="field-label">{t('reminders.days')}</span>
           <DayPicker days={schedule.days} onChange={(days) => setSchedule({ days })} />
           <div class="chips">
@@ -216,14 +217,18 @@ export function ReminderEditor(props: { reminder: Reminder; now: () => Date; onC
       {schedule.kind === 'once' ? (
         <div class="field">
           <span class="field-label">{t('reminders.onDate')}</span>
-          <input
-            class="input"
-            type="datetime-local"
-            aria-label={t('reminders.onDate')}
-            min={localDateTime(props.now())}
-            value={schedule.at}
-            onInput={(event) => setSchedule({ at: (event.target as HTMLInputElement).value })}
-          />
+          <div class="inline">
+            <DateField
+              label={t('reminders.onDate')}
+              partLabels={{ day: t('birthday.day'), month: t('birthday.month'), year: t('birthday.year') }}
+              value={onceAt.slice(0, 10)}
+              language={language}
+              firstYear={Math.min(props.now().getFullYear(), Number(onceAt.slice(0, 4)))}
+              lastYear={props.now().getFullYear() + 10}
+              onChange={(date) => setSchedule({ at: `${date}T${onceAt.slice(11, 16)}` })}
+            />
+            <TimeField label={t('reminders.at')} partLabels={timeParts} value={onceAt.slice(11, 16)} language={language} onChange={(time) => setSchedule({ at: `${onceAt.slice(0, 10)}T${time}` })} />
+          </div>
           <div class="chips">
             {([
               ['reminders.in15', () => inMinutes(15)],

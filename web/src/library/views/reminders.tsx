@@ -25,6 +25,7 @@ import {
   type Reminder,
 } from './reminder_rules';
 import { Row, Switch } from './parts/setting_rows';
+import { TimeField } from './parts/time_field';
 import { writeSettings } from './settings_write';
 
 const BREAK_KINDS = [
@@ -364,17 +365,14 @@ export default function RemindersView() {
               onChange={(enabled) => writeBuddy({ activeHours: { ...buddy.activeHours, enabled } })}
             />
             {(['from', 'to'] as const).map((end) => (
-              <input
+              <TimeField
                 key={end}
-                class="input time"
-                type="time"
-                aria-label={t(`reminders.${end}`)}
+                label={t(`reminders.${end}`)}
+                partLabels={{ hour: t('countdown.hour'), minute: t('countdown.minute'), dayPeriod: t('countdown.dayPeriod') }}
                 disabled={buddy.enabled !== true}
                 value={buddy.activeHours?.[end] ?? (end === 'from' ? '09:00' : '18:00')}
-                onChange={(event) => {
-                  const value = (event.target as HTMLInputElement).value;
-                  if (value) writeBuddy({ activeHours: { ...buddy.activeHours, [end]: value } });
-                }}
+                language={locale === 'en' ? 'en' : 'tr'}
+                onChange={(value) => writeBuddy({ activeHours: { ...buddy.activeHours, [end]: value } })}
               />
             ))}
           </div>

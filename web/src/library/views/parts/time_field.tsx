@@ -27,6 +27,7 @@ export function TimeField(props: {
   /** "HH:MM", 24-hour */
   value: string;
   language: string;
+  disabled?: boolean;
   onChange: (value: string) => void;
 }) {
   const match = /^(\d{2}):(\d{2})/.exec(props.value);
@@ -39,7 +40,7 @@ export function TimeField(props: {
   return (
     <div class="time-field" role="group" aria-label={props.label}>
       {twelve ? (
-        <select class="select" name="hour" aria-label={props.partLabels.hour} value={String(hour % 12)} onChange={(event) => send({ hour: valueOf(event) + (afternoon ? 12 : 0), minute })}>
+        <select class="select" disabled={props.disabled} name="hour" aria-label={props.partLabels.hour} value={String(hour % 12)} onChange={(event) => send({ hour: valueOf(event) + (afternoon ? 12 : 0), minute })}>
           {range(12).map((value) => (
             <option key={value} value={String(value)}>
               {String(value === 0 ? 12 : value)}
@@ -47,7 +48,7 @@ export function TimeField(props: {
           ))}
         </select>
       ) : (
-        <select class="select" name="hour" aria-label={props.partLabels.hour} value={String(hour)} onChange={(event) => send({ hour: valueOf(event), minute })}>
+        <select class="select" disabled={props.disabled} name="hour" aria-label={props.partLabels.hour} value={String(hour)} onChange={(event) => send({ hour: valueOf(event), minute })}>
           {range(24).map((value) => (
             <option key={value} value={String(value)}>
               {pad(value)}
@@ -58,7 +59,7 @@ export function TimeField(props: {
       <span class="time-field-colon" aria-hidden="true">
         :
       </span>
-      <select class="select" name="minute" aria-label={props.partLabels.minute} value={String(minute)} onChange={(event) => send({ hour, minute: valueOf(event) })}>
+      <select class="select" disabled={props.disabled} name="minute" aria-label={props.partLabels.minute} value={String(minute)} onChange={(event) => send({ hour, minute: valueOf(event) })}>
         {range(60).map((value) => (
           <option key={value} value={String(value)}>
             {pad(value)}
@@ -66,7 +67,7 @@ export function TimeField(props: {
         ))}
       </select>
       {twelve ? (
-        <select class="select" name="dayPeriod" aria-label={props.partLabels.dayPeriod} value={afternoon ? 'pm' : 'am'} onChange={(event) => send({ hour: (hour % 12) + ((event.currentTarget as HTMLSelectElement).value === 'pm' ? 12 : 0), minute })}>
+        <select class="select" disabled={props.disabled} name="dayPeriod" aria-label={props.partLabels.dayPeriod} value={afternoon ? 'pm' : 'am'} onChange={(event) => send({ hour: (hour % 12) + ((event.currentTarget as HTMLSelectElement).value === 'pm' ? 12 : 0), minute })}>
           {dayPeriods(props.language).map((name, index) => (
             <option key={name} value={index === 0 ? 'am' : 'pm'}>
               {name}
