@@ -59,6 +59,7 @@ mkdir -p "$XDG_CONFIG_HOME/gtk-3.0"
 printf '[Settings]\ngtk-enable-animations=false\n' >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
 menu_start "$program" "${characters[@]}"
 err=$APP_ERR sx=$STAGE_X sy=$STAGE_Y
+stage=$(stage_xids | head -n1)
 # An empty spot of the desktop, away from every character and bubble.
 away_x=$((sx + 1000)) away_y=$((sy + 150))
 
@@ -114,7 +115,13 @@ for i in $(seq 1 20); do
     until shown; do [ "$SECONDS" -lt "$deadline" ] || { echo "FAIL: the bubble is not drawn"; exit 1; }; done
   fi
   clicked_at=$(reports)
-  arrive_and_click $((bx + bw - 18 - 24)) $((by + bh - 19 - 14)) 1
+  done_x=$((bx + bw - 18 - 24)) done_y=$((by + bh - 19 - 14))
+  # The region is logged as the page reports it; the window takes it in the X server a moment
+  # later, from the main loop. A new bubble's place took no click before that moment (a person
+  # sees the bubble fade in over a third of a second).
+  "$(dirname "$0")/input_shape.py" "$stage" $((done_x - sx)) $((done_y - sy)) ||
+    { echo "FAIL: bubble $i's region never took the mouse"; exit 1; }
+  arrive_and_click "$done_x" "$done_y" 1
   if wait_done $((landed + 1)); then
     landed=$((landed + 1)) answered_at=$clicked_at
   else
