@@ -364,7 +364,12 @@ export default function RemindersView() {
               disabled={buddy.enabled !== true}
               onChange={(enabled) => writeBuddy({ activeHours: { ...buddy.activeHours, enabled } })}
             />
-            {(['from', 'to'] as const).map((end) => (
+            {(['from', 'to'] as const).map((end) => [
+              end === 'to' ? (
+                <span key="until" class="time-range-dash" aria-hidden="true">
+                  –
+                </span>
+              ) : null,
               <TimeField
                 key={end}
                 label={t(`reminders.${end}`)}
@@ -373,8 +378,8 @@ export default function RemindersView() {
                 value={buddy.activeHours?.[end] ?? (end === 'from' ? '09:00' : '18:00')}
                 language={locale === 'en' ? 'en' : 'tr'}
                 onChange={(value) => writeBuddy({ activeHours: { ...buddy.activeHours, [end]: value } })}
-              />
-            ))}
+              />,
+            ])}
           </div>
         </Row>
         <Row title={t('reminders.days')} desc={t('reminders.daysDesc')}>
