@@ -28,8 +28,8 @@ e2e_descendants() {
 e2e_session_stop() {
   local status=$?
   local i pid
-  # The program's web processes end a moment after it, writing their shader cache under the
-  # session's HOME on the way out: the files go only once they are gone too.
+  # The program's web processes end a moment after it (up to 2 s), writing their shader cache
+  # under the session's HOME on the way out: the files go only once they are gone too.
   local below=()
   for pid in "${E2E_PIDS[@]}"; do below+=($(e2e_descendants "$pid")); done
   for (( i=${#E2E_PIDS[@]}-1; i>=0; i-- )); do
@@ -38,7 +38,12 @@ e2e_session_stop() {
   for pid in "${E2E_PIDS[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
-  for pid in "${below[@]}"; do
+  # A web process whose program had already ended (a check that stops the program itself) is
+  # below no process of the session's any more: it is found by the session's HOME.
+  local orphans
+  orphans=$(grep -l -s -z -x "HOME=$HOME" /proc/[0-9]*/environ | sed -n 's|^/proc/\([0-9]*\)/environ$|\1|p' || true)
+  for pid in "${below[@]}" $orphans; do
+    [ "$pid" != $$ ] && [ "$pid" != "$BASHPID" ] || continue
     timeout 10 tail --pid="$pid" -f /dev/null 2>/dev/null || kill -KILL "$pid" 2>/dev/null || true
   done
   if [ "$status" -eq 0 ] && [ -z "${E2E_KEEP:-}" ]; then
