@@ -1,7 +1,8 @@
 // A snow pile drawn once into a canvas of its own. Where a stage is painted without GL, every step
-// of the falling snow repaints the whole window, and with it every pile: a pile of a few hundred
-// curves (the floor's spans the screen) cost the page several times what copying its picture
-// does. The picture is drawn again only when the pile's size or the light changes.
+// of the falling snow repaints the whole window, and with it every pile: drawn as a shape, the
+// floor's few hundred curves across the screen were a good part of what each step cost, where
+// copying their picture costs little. The picture is drawn again only when the pile's size or
+// the light changes.
 import type { PilePart } from './snow_pile';
 
 /** The pile's colours in the light of the moment (the weather layer's custom properties). */
@@ -25,14 +26,14 @@ const BELOW_ROOM = 24;
 /** Where the canvas lies in the pile's element (CSS pixels), for a pile `w` wide and `depth`
  *  deep: the pile's drawing has its origin 2 px right of the element's left edge, and its top
  *  rises up to 35 % of its depth above the element. */
-export function pileCanvasBox(w: number, depth: number): { left: number; top: number; width: number; height: number } {
+function pileCanvasBox(w: number, depth: number): { left: number; top: number; width: number; height: number } {
   const above = Math.ceil(0.35 * depth + 2);
   return { left: 2 - SIDE_ROOM, top: -above, width: w + 2 * SIDE_ROOM, height: above + Math.ceil(depth) + BELOW_ROOM };
 }
 
 /** Draws the parts of `pileShape` on `canvas`, sized to its box at `ratio` device pixels per CSS
- *  pixel; false when the canvas cannot be drawn on. */
-export function drawPileCanvas(canvas: HTMLCanvasElement, parts: readonly PilePart[], w: number, depth: number, colours: PileColours, ratio: number): boolean {
+ *  pixel. */
+export function drawPileCanvas(canvas: HTMLCanvasElement, parts: readonly PilePart[], w: number, depth: number, colours: PileColours, ratio: number): void {
   const box = pileCanvasBox(w, depth);
   canvas.width = Math.max(1, Math.round(box.width * ratio));
   canvas.height = Math.max(1, Math.round(box.height * ratio));
@@ -42,7 +43,7 @@ export function drawPileCanvas(canvas: HTMLCanvasElement, parts: readonly PilePa
   style.width = `${box.width}px`;
   style.height = `${box.height}px`;
   const ctx = canvas.getContext('2d');
-  if (!ctx) return false;
+  if (!ctx) return;
   ctx.setTransform(ratio, 0, 0, ratio, ratio * SIDE_ROOM, ratio * -box.top);
   for (const part of parts) {
     const attrs = part.attrs;
@@ -91,7 +92,6 @@ export function drawPileCanvas(canvas: HTMLCanvasElement, parts: readonly PilePa
         break;
     }
   }
-  return true;
 }
 
 function num(value: string | undefined): number {
@@ -104,10 +104,10 @@ function translateY(transform: string | undefined): number {
   return match ? num(match[1]) : 0;
 }
 
-/** The top and bottom of a path of absolute coordinate pairs (what `pileShape` writes): the box
- *  the body's gradient spans, as the drawing's gradient spans its bounding box. Control points
+/** The top and bottom of a path of absolute coordinate pairs (what `pileShape` writes), over
+ *  which the body's gradient runs as it runs over the shape's bounding box. Its control points
  *  lie a little beyond the curve, which no eye tells apart in a gradient this soft. */
-export function verticalExtent(d: string): [number, number] {
+function verticalExtent(d: string): [number, number] {
   const numbers = d.match(/-?\d+(?:\.\d+)?/g) ?? [];
   let top = Infinity;
   let bottom = -Infinity;
