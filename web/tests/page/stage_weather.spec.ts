@@ -62,6 +62,58 @@ test.describe('winter weather on the top stage', () => {
     expect(await drifts(page)).toEqual([{ left: -2, width: 1924 }]);
   });
 
+  test('a pile is drawn where its drift lies, on the window top and along the floor, and drawn again in a new light', async ({ openPage, page }) => {
+    await openWinterStage(openPage, page);
+    await platforms(page, [{ id: '41', x: 300, y: 500, width: 600 }]);
+    // Five minutes bring both piles to their greatest depth, where they stop growing.
+    await page.clock.runFor(300_000);
+    // The snow of each pile's picture, in page pixels: its box, the whole-pixel columns without
+    // any between its ends, and the colour of its body in the middle.
+    const piles = () =>
+      page.locator('.wx-p canvas').evaluateAll((canvases) =>
+        canvases.map((element) => {
+          const canvas = element as HTMLCanvasElement;
+          const box = canvas.getBoundingClientRect();
+          const data = canvas.getContext('2d')!.getImageData(0, 0, canvas.width, canvas.height).data;
+          const [sx, sy] = [canvas.width / box.width, canvas.height / box.height];
+          let [top, bottom, left, right] = [Infinity, -Infinity, Infinity, -Infinity];
+          const columns = new Set<number>();
+          for (let y = 0; y < canvas.height; y++) {
+            for (let x = 0; x < canvas.width; x++) {
+              if (data[(y * canvas.width + x) * 4 + 3]! < 200) continue;
+              [top, bottom, left, right] = [Math.min(top, y), Math.max(bottom, y), Math.min(left, x), Math.max(right, x)];
+              columns.add(Math.floor(x / sx));
+            }
+          }
+          const middle = Math.round(canvas.width / 2);
+          const row = Math.round((top + bottom) / 2);
+          const at = (row * canvas.width + middle) * 4;
+          return {
+            top: box.top + top / sy,
+            bottom: box.top + (bottom + 1) / sy,
+            left: box.left + left / sx,
+            right: box.left + (right + 1) / sx,
+            gaps: Math.floor(right / sx) - Math.floor(left / sx) + 1 - columns.size,
+            brightness: data[at]! + data[at + 1]! + data[at + 2]!,
+          };
+        }),
+      );
+    const [windowPile, floorPile] = await piles();
+    // The window's pile lies on its top from end to end (its rounded ends reach 2 px beyond),
+    // the floor's along the whole bottom edge.
+    expect(windowPile!.gaps).toBe(0);
+    expect(Math.abs(windowPile!.left - 299)).toBeLessThanOrEqual(2);
+    expect(Math.abs(windowPile!.right - 901)).toBeLessThanOrEqual(2);
+    expect(windowPile!.bottom).toBeGreaterThan(499);
+    expect(windowPile!.top).toBeGreaterThan(460);
+    expect(floorPile!.gaps).toBe(0);
+    expect([floorPile!.left <= 0, floorPile!.right >= 1920, floorPile!.bottom >= 1080]).toEqual([true, true, true]);
+    await page.clock.setSystemTime(new Date(2026, 11, 18, 22, 0));
+    await page.clock.runFor(3100);
+    const [, night] = await piles();
+    expect(night!.brightness).toBeLessThan(floorPile!.brightness - 60);
+  });
+
   test('the build button appears over a deep drift after the pointer rests there, and takes the mouse as "ui:wx"', async ({ openPage, page }) => {
     await openWinterStage(openPage, page);
     await platforms(page, []);

@@ -3,7 +3,7 @@ import { weatherSeason } from '../../src/shared/weather';
 import { decorated, decorDistance, decorKind, decorLines } from '../../src/stage/scenes/decorations';
 import { answerCommand, bubbleTexts, parsePayload, snoozesAtOnce, type BubblePayload } from '../../src/stage/scenes/reminder_bubble';
 import { silencePlan, silenceWindow } from '../../src/stage/scenes/silence';
-import { backingSize, bitsRoom, flakeCount, mulberry32 } from '../../src/stage/scenes/snow_rules';
+import { backingSize, bitsRoom, flakeCount, flakeLook, mulberry32 } from '../../src/stage/scenes/snow_rules';
 
 const payload = (over: Partial<BubblePayload>): BubblePayload => ({ id: 'r1', kind: 'custom', title: 'Call mum', text: 'At six', snoozeMin: 10, ...over });
 
@@ -90,6 +90,24 @@ describe('snow', () => {
     expect(backingSize(1920, 1080, 2)).toEqual({ width: 2400, height: 1350, ratio: 1.25 });
     expect(backingSize(0, 10, 1)).toEqual({ width: 1, height: 10, ratio: 1 });
     expect([bitsRoom(0, 800), bitsRoom(650, 100), bitsRoom(700, 5)]).toEqual([700, 50, 0]);
+  });
+
+  it('keeps a flake drawn at its own size and opacity, the flakes of a scene sharing a few dozen drawings', () => {
+    const random = mulberry32(7);
+    const keys = new Set<number>();
+    for (let i = 0; i < 340; i++) {
+      const q = random();
+      const [diameter, opacity] = [2 * (0.7 + 2.2 * q), 0.38 + 0.5 * q];
+      const look = flakeLook(q > 0.727, diameter, opacity);
+      expect(Math.abs(look.diameter - diameter)).toBeLessThanOrEqual(0.125);
+      expect(Math.abs(look.opacity - opacity)).toBeLessThanOrEqual(1 / 128);
+      keys.add(look.key);
+    }
+    expect(keys.size).toBeLessThan(60);
+    // Soft and fine drawings of one size and opacity, and neighbouring steps, stay apart.
+    expect(flakeLook(true, 4, 0.5).key).not.toBe(flakeLook(false, 4, 0.5).key);
+    expect(flakeLook(true, 4, 0.5).key).not.toBe(flakeLook(true, 4.25, 0.5).key);
+    expect(flakeLook(true, 4, 0.5).key).not.toBe(flakeLook(true, 4, 0.5 + 1 / 64).key);
   });
 
   it('draws the same sequence from the same seed', () => {

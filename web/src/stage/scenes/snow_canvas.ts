@@ -1,7 +1,11 @@
 // Winter snow on one canvas: falling flakes, and loose particles (crumbs sliding off a pile,
 // puffs kicked up by a cursor, a shovel or a sleigh). Drawn only when asked to step, so the
 // weather decides the frame rate and nothing runs while nothing is asked.
-import { backingSize, bitsRoom, MAX_FLAKES, MAX_SNOW_STEP_S } from './snow_rules';
+//
+// A flake keeps its size and opacity for its whole fall, so each look is drawn once, faded and at
+// its size, into a small canvas of its own, and a step copies it unscaled to whole device pixels.
+// Painted without GL, a scaled, faded copy per flake cost the canvas about three times as much.
+import { backingSize, bitsRoom, flakeLook, MAX_FLAKES, MAX_SNOW_STEP_S } from './snow_rules';
 
 export interface Flake {
   x: number;
@@ -13,6 +17,14 @@ export interface Flake {
   wind: number;
   s: number;
   opacity: number;
+  /** Its drawing, made when it is first drawn at the canvas's pixel ratio. */
+  look?: BakedLook | null;
+}
+
+interface BakedLook {
+  image: HTMLCanvasElement;
+  /** Half its side, in device pixels: where its centre is. */
+  half: number;
 }
 
 export interface Bit {
@@ -52,6 +64,7 @@ export class SnowCanvas {
   readonly element: HTMLCanvasElement;
   private readonly ctx: CanvasRenderingContext2D | null;
   private sprites: { soft: Sprite; hard: Sprite; fine: Sprite } | null = null;
+  private looks = new Map<number, BakedLook | null>();
   private flakes: Flake[] = [];
   private bits: Bit[] = [];
   private width = 0;
@@ -73,6 +86,7 @@ export class SnowCanvas {
     if (width === this.width && height === this.height && backing.ratio === this.ratio) return;
     this.width = width;
     this.height = height;
+    if (backing.ratio !== this.ratio) this.forgetLooks();
     this.ratio = backing.ratio;
     this.element.width = backing.width;
     this.element.height = backing.height;
@@ -124,6 +138,9 @@ export class SnowCanvas {
     }
     const sprites = this.spriteSet();
     const wind = this.windBase + 3 * Math.sin(0.11 * this.t + 1.3) + 1.5 * Math.sin(0.23 * this.t);
+    // Flakes are copied in device pixels, unscaled; the particles below are drawn in page pixels.
+    ctx?.setTransform(1, 0, 0, 1, 0, 0);
+    const ratio = this.ratio;
     for (let i = 0; i < this.flakes.length; i++) {
       let flake = this.flakes[i]!;
       flake.y += flake.v * dt;
@@ -136,14 +153,15 @@ export class SnowCanvas {
       if (flake.x < -50) flake.x += this.width + 100;
       else if (flake.x > this.width + 50) flake.x -= this.width + 100;
       if (ctx && sprites) {
-        const sprite = flake.s > 2.3 * this.scale ? sprites.soft : sprites.fine;
-        if (sprite) {
-          ctx.globalAlpha = flake.opacity;
-          const size = 2 * flake.s;
-          ctx.drawImage(sprite, flake.x + Math.sin(flake.phase) * flake.sway - flake.s, flake.y - flake.s, size, size);
+        if (flake.look === undefined) flake.look = this.lookFor(flake, sprites);
+        const look = flake.look;
+        if (look) {
+          const x = (flake.x + Math.sin(flake.phase) * flake.sway) * ratio;
+          ctx.drawImage(look.image, Math.round(x - look.half), Math.round(flake.y * ratio - look.half));
         }
       }
     }
+    ctx?.setTransform(ratio, 0, 0, ratio, 0, 0);
     const kept: Bit[] = [];
     for (const bit of this.bits) {
       bit.age += dt;
@@ -162,6 +180,34 @@ export class SnowCanvas {
     }
     this.bits = kept;
     if (ctx) ctx.globalAlpha = 1;
+  }
+
+  /** The drawing of a flake's look (soft sprite for the large ones, fine for the small), shared
+   *  by every flake that looks the same; null where no canvas can be drawn. */
+  private lookFor(flake: Flake, sprites: { soft: Sprite; fine: Sprite }): BakedLook | null {
+    const soft = flake.s > 2.3 * this.scale;
+    const look = flakeLook(soft, 2 * flake.s * this.ratio, flake.opacity);
+    const known = this.looks.get(look.key);
+    if (known !== undefined) return known;
+    const sprite = soft ? sprites.soft : sprites.fine;
+    const side = Math.ceil(look.diameter) + 2;
+    const image = document.createElement('canvas');
+    image.width = side;
+    image.height = side;
+    const ctx = sprite ? image.getContext('2d') : null;
+    let baked: BakedLook | null = null;
+    if (ctx && sprite) {
+      ctx.globalAlpha = look.opacity;
+      ctx.drawImage(sprite, (side - look.diameter) / 2, (side - look.diameter) / 2, look.diameter, look.diameter);
+      baked = { image, half: side / 2 };
+    }
+    this.looks.set(look.key, baked);
+    return baked;
+  }
+
+  private forgetLooks(): void {
+    this.looks.clear();
+    for (const flake of this.flakes) flake.look = undefined;
   }
 
   private spriteSet(): { soft: Sprite; hard: Sprite; fine: Sprite } | null {

@@ -34,6 +34,25 @@ export function backingSize(cssWidth: number, cssHeight: number, devicePixelRati
   return { width: Math.max(1, Math.round(cssWidth * ratio)), height: Math.max(1, Math.round(cssHeight * ratio)), ratio };
 }
 
+/** A flake's size and opacity as its drawing is kept: in steps finer than a flake of a few pixels
+ *  shows (a quarter of a device pixel across, 1/64 of opacity), so that the few hundred flakes
+ *  of a scene share a few dozen drawings. */
+export const LOOK_SIZE_STEP = 0.25;
+export const LOOK_OPACITY_STEP = 1 / 64;
+
+export interface FlakeLook {
+  key: number;
+  /** Across, in device pixels. */
+  diameter: number;
+  opacity: number;
+}
+
+export function flakeLook(soft: boolean, diameter: number, opacity: number): FlakeLook {
+  const sizeSteps = Math.max(1, Math.round(diameter / LOOK_SIZE_STEP));
+  const opacitySteps = Math.min(64, Math.max(0, Math.round(opacity / LOOK_OPACITY_STEP)));
+  return { key: (sizeSteps * 65 + opacitySteps) * 2 + (soft ? 1 : 0), diameter: sizeSteps * LOOK_SIZE_STEP, opacity: opacitySteps * LOOK_OPACITY_STEP };
+}
+
 /** How many loose particles of a burst still fit. */
 export function bitsRoom(flying: number, wanted: number): number {
   return Math.max(0, Math.min(wanted, MAX_BITS - flying));

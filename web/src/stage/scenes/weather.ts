@@ -15,6 +15,7 @@ import type { OverlayView } from '../stage/view';
 import { drawsWithDamageTracking, drawsWithoutGL } from '../stage/extent_marks';
 import { crumbs, puff, SnowCanvas, type Bit } from './snow_canvas';
 import { drawPile, pileShape } from './snow_pile';
+import { drawPileCanvas, type PileColours } from './snow_pile_canvas';
 import { FLAKE_BASE, flakeCount, snowFrameInterval } from './snow_rules';
 import {
   CLEANER_LINES,
@@ -54,6 +55,8 @@ const TRAIL_GAP_MS = 90;
 interface Drift extends WantedDrift {
   depth: number;
   element: HTMLElement;
+  /** A winter pile's picture; an SVG where no canvas can be drawn. */
+  canvas: HTMLCanvasElement | null;
   svg: SVGSVGElement | null;
   man: HTMLElement | null;
   seed: number;
@@ -292,9 +295,12 @@ export class WeatherDirector implements StageScene {
 
   private setLight(host: StageHost): void {
     const hour = this.wallClock().getHours();
+    const light = this.light;
     this.light = lightAt(hour);
     this.layer?.classList.toggle('night', this.light === 'night');
     this.layer?.classList.toggle('dusk', this.light === 'dusk');
+    // A pile's picture keeps the colours it was drawn in: draw it again in the new light.
+    if (this.light !== light) for (const drift of this.drifts.values()) if (drift.canvas) this.place(drift);
     const evening = isEvening(hour);
     if (evening !== this.evening) {
       this.evening = evening;
@@ -499,11 +505,13 @@ export class WeatherDirector implements StageScene {
     const element = document.createElement('div');
     element.className = 'wx-p';
     const depth = want.key === 'floor' ? want.max * FLOOR_START_SHARE : Math.min(want.max, look.newDepth(this.random));
-    const drift: Drift = { ...want, depth, element, svg: null, man: null, seed: Math.floor(this.random() * 2 ** 32) >>> 0, drawn: '' };
+    const drift: Drift = { ...want, depth, element, canvas: null, svg: null, man: null, seed: Math.floor(this.random() * 2 ** 32) >>> 0, drawn: '' };
     if (this.season === 'winter') {
       element.classList.add('wx-s');
-      drift.svg = document.createElementNS(SVG_NS, 'svg');
-      element.append(drift.svg);
+      const canvas = document.createElement('canvas');
+      if (typeof Path2D === 'function' && canvas.getContext('2d')) drift.canvas = canvas;
+      else drift.svg = document.createElementNS(SVG_NS, 'svg');
+      element.append(drift.canvas ?? drift.svg!);
     } else {
       this.decorate(drift);
     }
@@ -552,18 +560,31 @@ export class WeatherDirector implements StageScene {
     style.height = `${e + 2}px`;
     drift.element.classList.toggle('invisible', e < 1);
     drift.element.classList.toggle('thin', e < 9);
-    if (drift.svg && e >= 1) {
-      const key = `${Math.round(drift.w)}:${Math.round(e * 2) / 2}`;
+    if ((drift.canvas || drift.svg) && e >= 1) {
+      const key = `${Math.round(drift.w)}:${Math.round(e * 2) / 2}:${this.light}`;
       if (key !== drift.drawn) {
         drift.drawn = key;
         const depth = Math.round(e * 2) / 2;
-        drift.svg.setAttribute('width', String(Math.round(drift.w) + 4));
-        drift.svg.setAttribute('height', String(Math.ceil(depth) + 2));
-        drift.svg.setAttribute('viewBox', `-2 0 ${Math.round(drift.w) + 4} ${Math.ceil(depth) + 2}`);
-        drawPile(drift.svg, pileShape(Math.round(drift.w), depth, drift.seed, drift.key !== 'floor'));
+        const w = Math.round(drift.w);
+        const parts = pileShape(w, depth, drift.seed, drift.key !== 'floor');
+        if (drift.canvas) {
+          drawPileCanvas(drift.canvas, parts, w, depth, this.pileColours(), Math.min(2, Math.max(1, window.devicePixelRatio || 1)));
+        } else if (drift.svg) {
+          drift.svg.setAttribute('width', String(w + 4));
+          drift.svg.setAttribute('height', String(Math.ceil(depth) + 2));
+          drift.svg.setAttribute('viewBox', `-2 0 ${w + 4} ${Math.ceil(depth) + 2}`);
+          drawPile(drift.svg, parts);
+        }
       }
     }
     if (drift.man) drift.man.style.top = `${drift.y + 4 - drift.man.offsetHeight}px`;
+  }
+
+  /** The winter layer's pile colours in the light of the moment. */
+  private pileColours(): PileColours {
+    const style = this.layer ? getComputedStyle(this.layer) : null;
+    const read = (name: string) => style?.getPropertyValue(name).trim() ?? '';
+    return { shadow: read('--sh'), top: read('--s1'), bottom: read('--s2'), rim: read('--rim'), dent: read('--dk'), ice: read('--ic') };
   }
 
   /** Snow sliding off the span x0..x1 of a drift; `whole` when the drift goes entirely. */

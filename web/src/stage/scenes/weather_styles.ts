@@ -11,6 +11,7 @@ export const WEATHER_CSS = `
 .wx-p { position: absolute; pointer-events: none; overflow: visible; }
 .wx-p.invisible { visibility: hidden; }
 .wx-p svg { position: absolute; left: 0; top: 0; overflow: visible; }
+.wx-p canvas { position: absolute; pointer-events: none; }
 .wx-p .sh { fill: var(--sh); }
 .wx-p .bd { fill: url(#wx-snow-g); stroke: var(--rim); stroke-width: .6; }
 .wx-p .hl { fill: rgba(255,255,255,.75); }
