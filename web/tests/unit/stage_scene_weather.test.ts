@@ -251,7 +251,7 @@ describe('the weather director on a stage', () => {
   it.each([
     ['drawn with GL', 30, false, false],
     ['painted without GL', 15, false, true],
-    ['drawn with damage tracking', 8, true, false],
+    ['drawn with damage tracking', 7, true, false],
   ])('the snow of a stage %s steps on the host\'s frames, %d a second, and stops with them', async (_name, fps, damage, painted) => {
     vi.stubGlobal('__TUMBLEBY_DAMAGE_DRAWING__', damage);
     vi.stubGlobal('__TUMBLEBY_PAINTED_DRAWING__', painted);

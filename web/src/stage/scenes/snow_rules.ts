@@ -14,7 +14,7 @@ export type StageDrawing = 'gl' | 'painted' | 'damage';
 export const SNOW_FPS = {
   gl: { normal: 30, saving: 15, burst: 60 },
   painted: { normal: 15, saving: 10, burst: 30 },
-  damage: { normal: 8, saving: 6, burst: 15 },
+  damage: { normal: 7, saving: 5, burst: 15 },
 } as const;
 /** The longest step of the canvas: a late frame moves the snow on by at most this much. */
 export const MAX_SNOW_STEP_S = 0.25;
