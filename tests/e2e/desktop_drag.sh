@@ -11,8 +11,7 @@ catalog=$2
 export E2E_SCREEN=2560x800x24
 source "$(dirname "$0")/menu_lib.sh"
 e2e_session_start
-xrandr --setmonitor left 1280/339x800/212+0+0 screen
-xrandr --setmonitor right 1280/339x800/212+1280+0 none
+stage_two_monitors 1280 800
 menu_data
 right="display-$(stage_display_number right)"
 

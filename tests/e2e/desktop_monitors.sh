@@ -9,8 +9,7 @@ program=$1
 export E2E_SCREEN=3840x1080x24
 source "$(dirname "$0")/menu_lib.sh"
 e2e_session_start
-xrandr --setmonitor left 1920/508x1080/286+0+0 screen
-xrandr --setmonitor right 1920/508x1080/286+1920+0 none
+stage_two_monitors 1920 1080
 panel=$(stage_xterm panel 200x2+0+0)
 xprop -id "$panel" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL '0, 0, 40, 0, 0, 0, 0, 0, 0, 1919, 0, 0'
 # The window manager takes the band out of its work area once it has read the property.

@@ -4,8 +4,7 @@
 probe=$1
 source "$(dirname "$0")/stage_lib.sh"
 E2E_SCREEN=2560x800x24 e2e_session_start
-xrandr --setmonitor left 1280/339x800/212+0+0 screen
-xrandr --setmonitor right 1280/339x800/212+1280+0 none
+stage_two_monitors 1280 800
 xrandr --listmonitors
 right="display-$(stage_display_number right)"
 stage_start "$probe" "$(stage_overlay a false false),$(stage_overlay b false false "$right")"

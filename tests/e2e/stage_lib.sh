@@ -11,6 +11,15 @@ stage_overlay() {
     "$id" "$display" "${STAGE_PAUSED:-false}" "$top" "$pet"
 }
 
+# stage_two_monitors WIDTH HEIGHT: the session's screen (two WIDTH×HEIGHT side by side) made
+# two monitors, "left" (the primary) and "right", at 96 dots an inch.
+stage_two_monitors() {
+  local w=$1 h=$2 mm_w mm_h
+  mm_w=$(( (w * 254 + 480) / 960 )) mm_h=$(( (h * 254 + 480) / 960 ))
+  xrandr --setmonitor left "$w/${mm_w}x$h/$mm_h+0+0" screen
+  xrandr --setmonitor right "$w/${mm_w}x$h/$mm_h+$w+0" none
+}
+
 # stage_display_number MONITOR: the number of the display id "display-N" of a monitor: the
 # FNV-1a hash of its name.
 stage_display_number() {
