@@ -4,33 +4,16 @@
 # the press again. The three stand side by side along the bottom, from the bottom-right corner
 # leftwards, 0.8 × W + 12 apart (156 points for the default 180-point box), never on one spot.
 # Where each one first stands is read from overlays.json as the program saves it after the add.
-# TUMBLEBY_E2E_SETTINGS and TUMBLEBY_E2E_FLAGS replace the data directory's settings and flags.
 #   desktop_adds.sh PROGRAM
 set -euo pipefail
 program=$1
-control="$(dirname "$0")/page_control.py"
 export E2E_SCREEN=1920x1080x24
 source "$(dirname "$0")/session.sh"
 source "$(dirname "$0")/services_lib.sh"
 e2e_session_start
-# The page's controls are read over the accessibility bus, which the session bus starts.
-export NO_AT_BRIDGE=0
-
-settings='{"locale": "en", "themeRev": 1, "weather": "off", "onboardingDone": true}'
-# Not a first run, and nothing placed: the library opens.
-e2e_program_data "${TUMBLEBY_E2E_SETTINGS:-$settings}"
+source "$(dirname "$0")/library_lib.sh"
+library_start "$program" '{"locale": "en", "themeRev": 1, "weather": "off", "onboardingDone": true}'
 overlays="$data/overlays.json"
-[ -z "${TUMBLEBY_E2E_FLAGS:-}" ] || printf '%s' "$TUMBLEBY_E2E_FLAGS" >"$data/flags.json"
-printf '{"mode":"edit","allPaused":false,"overlays":[]}' >"$overlays"
-
-start_probe app "$program"
-fail() {
-  echo "FAIL: $*" >&2
-  import -window root "$E2E_DIR/failure.png" 2>/dev/null || true
-  show_lines "$app_fd" app >&2
-  exit 1
-}
-expect_line "$app_fd" "*] library window created" 60 || fail "no library window"
 IFS=', ' read -r _ _ ww wh _ <<<"$(xprop -root _NET_WORKAREA | sed 's/.*= //')"
 
 # placed N: waits until overlays.json holds N characters; prints the x of the newest as saved.
