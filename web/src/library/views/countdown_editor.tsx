@@ -19,7 +19,7 @@ import {
 } from '../../shared';
 import { countdownDay, presetChoiceLabel, previewOf, repeatHint, switchPreset } from './countdown_rules';
 import { DateField } from './parts/date_field';
-import { TimeField } from './parts/time_field';
+import { TimeField, timePartLabels } from './parts/time_field';
 
 const REPEAT_KEYS: Record<Countdown['repeat'], string> = {
   once: 'countdown.repeatOnce',
@@ -126,7 +126,7 @@ export function CountdownEditor(props: { target: PlacedCharacter; onClose: () =>
           <span class="field-label">{t('countdown.time')}</span>
           <TimeField
             label={t('countdown.time')}
-            partLabels={{ hour: t('countdown.hour'), minute: t('countdown.minute'), dayPeriod: t('countdown.dayPeriod') }}
+            partLabels={timePartLabels(t)}
             value={draft.time}
             language={language}
             onChange={(time) => set({ time })}

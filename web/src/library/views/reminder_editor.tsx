@@ -6,7 +6,7 @@ import { Dialog } from '../frame/dialog';
 import { useI18n } from '../i18n';
 import { useToasts } from '../store/toasts';
 import { DateField } from './parts/date_field';
-import { TimeField } from './parts/time_field';
+import { TimeField, timePartLabels } from './parts/time_field';
 import {
   checkReminder,
   defaultOnceAt,
@@ -64,7 +64,7 @@ export function ReminderEditor(props: { reminder: Reminder; now: () => Date; onC
   const set = (change: Partial<Reminder>) => setDraft((current) => ({ ...current, ...change }));
   const setSchedule = (change: Partial<Schedule>) =>
     setDraft((current) => ({ ...current, schedule: { ...current.schedule, ...change } }));
-  const timeParts = { hour: t('countdown.hour'), minute: t('countdown.minute'), dayPeriod: t('countdown.dayPeriod') };
+  const timeParts = timePartLabels(t);
   // A reminder that was never "once" may have no moment yet: its fields show the default, and
   // what they show is what is saved.
   const onceAt = parseLocalDateTime(schedule.at) ? schedule.at : defaultOnceAt(props.now());

@@ -25,7 +25,7 @@ import {
   type Reminder,
 } from './reminder_rules';
 import { Row, Switch } from './parts/setting_rows';
-import { TimeField } from './parts/time_field';
+import { TimeField, timePartLabels } from './parts/time_field';
 import { writeSettings } from './settings_write';
 
 const BREAK_KINDS = [
@@ -373,7 +373,7 @@ export default function RemindersView() {
               <TimeField
                 key={end}
                 label={t(`reminders.${end}`)}
-                partLabels={{ hour: t('countdown.hour'), minute: t('countdown.minute'), dayPeriod: t('countdown.dayPeriod') }}
+                partLabels={timePartLabels(t)}
                 disabled={buddy.enabled !== true}
                 value={buddy.activeHours?.[end] ?? (end === 'from' ? '09:00' : '18:00')}
                 language={locale === 'en' ? 'en' : 'tr'}

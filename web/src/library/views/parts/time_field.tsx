@@ -21,6 +21,11 @@ function dayPeriods(language: string): [string, string] {
   return [name(0), name(12)];
 }
 
+/** The names of a time field's parts, in the page's language. */
+export function timePartLabels(t: (key: string) => string): { hour: string; minute: string; dayPeriod: string } {
+  return { hour: t('countdown.hour'), minute: t('countdown.minute'), dayPeriod: t('countdown.dayPeriod') };
+}
+
 export function TimeField(props: {
   label: string;
   partLabels: { hour: string; minute: string; dayPeriod: string };
