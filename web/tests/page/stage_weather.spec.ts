@@ -65,10 +65,12 @@ test.describe('winter weather on the top stage', () => {
   test('a pile is drawn where its drift lies, on the window top and along the floor, and drawn again in a new light', async ({ openPage, page }) => {
     await openWinterStage(openPage, page);
     await platforms(page, [{ id: '41', x: 300, y: 500, width: 600 }]);
-    // Five minutes bring both piles to their greatest depth, where they stop growing.
+    // Five minutes bring the window's pile to its greatest depth; the floor's is deep too, or thin
+    // again where the plough has come by (it comes after four to seven minutes).
     await page.clock.runFor(300_000);
     // The snow of each pile's picture, in page pixels: its box, the whole-pixel columns without
-    // any between its ends, and the colour of its body in the middle.
+    // any between its ends, and the brightness of its body: the median over its snow, as a single
+    // pixel may fall on the highlight, a dent or a sparkle, which keep their colour in any light.
     const piles = () =>
       page.locator('.wx-p canvas').evaluateAll((canvases) =>
         canvases.map((element) => {
@@ -78,23 +80,24 @@ test.describe('winter weather on the top stage', () => {
           const [sx, sy] = [canvas.width / box.width, canvas.height / box.height];
           let [top, bottom, left, right] = [Infinity, -Infinity, Infinity, -Infinity];
           const columns = new Set<number>();
+          const brightness: number[] = [];
           for (let y = 0; y < canvas.height; y++) {
             for (let x = 0; x < canvas.width; x++) {
-              if (data[(y * canvas.width + x) * 4 + 3]! < 200) continue;
+              const at = (y * canvas.width + x) * 4;
+              if (data[at + 3]! < 200) continue;
               [top, bottom, left, right] = [Math.min(top, y), Math.max(bottom, y), Math.min(left, x), Math.max(right, x)];
               columns.add(Math.floor(x / sx));
+              brightness.push(data[at]! + data[at + 1]! + data[at + 2]!);
             }
           }
-          const middle = Math.round(canvas.width / 2);
-          const row = Math.round((top + bottom) / 2);
-          const at = (row * canvas.width + middle) * 4;
+          brightness.sort((a, b) => a - b);
           return {
             top: box.top + top / sy,
             bottom: box.top + (bottom + 1) / sy,
             left: box.left + left / sx,
             right: box.left + (right + 1) / sx,
             gaps: Math.floor(right / sx) - Math.floor(left / sx) + 1 - columns.size,
-            brightness: data[at]! + data[at + 1]! + data[at + 2]!,
+            brightness: brightness[brightness.length >> 1] ?? 0,
           };
         }),
       );
@@ -110,8 +113,9 @@ test.describe('winter weather on the top stage', () => {
     expect([floorPile!.left <= 0, floorPile!.right >= 1920, floorPile!.bottom >= 1080]).toEqual([true, true, true]);
     await page.clock.setSystemTime(new Date(2026, 11, 18, 22, 0));
     await page.clock.runFor(3100);
-    const [, night] = await piles();
-    expect(night!.brightness).toBeLessThan(floorPile!.brightness - 60);
+    // The window's pile no longer grows, so only the new light draws it again.
+    const [night] = await piles();
+    expect(night!.brightness).toBeLessThan(windowPile!.brightness - 60);
   });
 
   test('the build button appears over a deep drift after the pointer rests there, and takes the mouse as "ui:wx"', async ({ openPage, page }) => {
