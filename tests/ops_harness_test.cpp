@@ -238,5 +238,30 @@ TEST(CharactersThroughTheHarness, TheTrayMenuIsRebuiltOnEveryChange) {
                      }));
 }
 
+// Most changes leave the tray as it was: the icon is given a menu or a tooltip only when it
+// differs from the one it shows (a StatusNotifier icon sends each menu it gets to the panel
+// and registers there again).
+TEST(CharactersThroughTheHarness, ChangesThatLeaveTheTrayAsItWasGiveTheIconNothing) {
+    const TempDir dir;
+    const HarnessRun placed = run(dir, {add_pal()});
+    const std::string id = value_of(placed.reply("add_overlay"))["id"];
+    const HarnessRun result =
+        run(dir, {invoke("update_overlay", {{"id", id}, {"patch", {{"x", 300}}}}),
+                  invoke("update_overlay", {{"id", id}, {"patch", {{"size", 200}}}}),
+                  invoke("set_settings", {{"patch", {{"theme", "light"}}}}), invoke("set_mode", {{"mode", "play"}}),
+                  invoke("update_overlay", {{"id", id}, {"patch", {{"x", 400}}}}), invoke("get_state")});
+    ASSERT_EQ(errors_of(result.replies("update_overlay")), (std::vector<std::string>{"ok", "ok", "ok"})) << result.errors;
+    std::vector<std::string> given;
+    for (const auto& line : result.lines) {
+        if (!line.contains("tray")) continue;
+        std::string play = "?";
+        for (const auto& item : line["tray"]["menu"]) {
+            if (item.is_object() && item["id"] == "tray|play") play = item.value("checked", false) ? "play" : "edit";
+        }
+        given.push_back(play + " · " + line["tray"]["tooltip"].get<std::string>());
+    }
+    EXPECT_EQ(given, (std::vector<std::string>{"edit · Tumbleby", "play · Tumbleby"}));
+}
+
 }  // namespace
 }  // namespace tumbleby

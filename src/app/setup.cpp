@@ -24,6 +24,7 @@
 #include "pals/wiring.h"
 #include "reminders/stage_wiring.h"
 #include "menus/menu_actions.h"
+#include "menus/shown_tray.h"
 #include "menus/tray_menu.h"
 #include "store/save_worker.h"
 #include "updater/updates.h"
@@ -79,12 +80,14 @@ void build_tray(App& app) {
     options.tooltip = "Tumbleby";
     options.menu = std::move(menu).value();
     options.on_click = [&app](const platform::TrayClick& click) { on_tray_icon_event(app, click); };
+    platform::Menu shown_menu = options.menu;
+    std::string shown_tooltip = options.tooltip;
     auto tray = app.desktop().tray_host->create_tray(std::move(options));
     if (!tray) {
         log("tray: {}", tray.error());
         return;
     }
-    app.tray = std::move(tray).value();
+    app.tray = std::make_unique<menus::ShownTray>(std::move(tray).value(), std::move(shown_menu), std::move(shown_tooltip));
 }
 
 }  // namespace
