@@ -509,19 +509,26 @@ TEST(ShowReminder, PayloadLinesAndFallbacks) {
         bool meeting;
         bool fallback;
         std::string result;  // "bubble", "notification" or the error
+        bool stage_made = true;
+        bool compositor = true;
     };
     const std::vector<Case> cases = {
         {"hidden, fallback", true, false, true, "notification"},
         {"hidden, no fallback", true, false, false, "no character on screen"},
         {"hidden in a meeting", true, true, true, "meeting / projecting: waiting"},
+        // At start-up the character is placed before its stage is made.
+        {"its stage not made yet", false, false, true, "the character's stage is not up yet: waiting", false},
+        {"no stage without a compositing manager", false, false, true, "notification", false, false},
     };
     for (const auto& c : cases) {
         Fixture g;
+        if (!c.stage_made) g.app.neighbours.stage_windows = [](App&) { return std::vector<StageName>{}; };
         {
             auto state = g.core().lock_state();
             state->manual_hidden = c.hidden;
             if (c.meeting) state->auto_hide.active = {AutoHideReason::meeting};
             state->settings.break_buddy.notify_fallback = c.fallback;
+            state->compositor_missing = !c.compositor;
         }
         auto shown = show_reminder(g.app, {"r", "custom", "Title", "Title", "⏰", false}, std::nullopt);
         EXPECT_EQ(shown ? std::string(channel_name(*shown)) : shown.error(), c.result) << c.name;

@@ -153,6 +153,7 @@ Result<Channel> show_reminder(App& app, const ReminderItem& item, std::optional<
     bool turkish = true;
     bool busy = false;
     bool notify_fallback = false;
+    bool stage_coming = false;
     std::optional<std::string> label;
     json::Value payload;
     {
@@ -169,6 +170,9 @@ Result<Channel> show_reminder(App& app, const ReminderItem& item, std::optional<
         }
         if (presenter != nullptr) {
             label = stage::presenting_stage(app, presenter->display_id, presenter->always_on_top);
+            // The character's stage is still being made (at start-up, or as the displays change):
+            // the reminder waits for its bubble rather than going to a notification now.
+            stage_coming = !label && stage::makes_stages(app) && !state->compositor_missing && !state->stage_pages_failed;
         }
         if (label) {
             std::string text = item.text;
@@ -205,6 +209,7 @@ Result<Channel> show_reminder(App& app, const ReminderItem& item, std::optional<
         return Channel::bubble;
     }
     if (busy) return make_error("meeting / projecting: waiting");
+    if (stage_coming) return make_error("the character's stage is not up yet: waiting");
     if (notify_fallback) {
         notify_reminder(app, item, turkish);
         return Channel::notification;

@@ -20,6 +20,8 @@ std::optional<std::string> presenting_stage(App& app, std::string_view display_i
     return found->label;
 }
 
+bool makes_stages(App& app) { return static_cast<bool>(app.neighbours.stage_windows); }
+
 std::uint64_t idle_millis(App& app) { return app.neighbours.idle_millis ? app.neighbours.idle_millis(app) : 0; }
 
 bool fullscreen_app_reported(App& app, const CoreState& state) {

@@ -20,6 +20,10 @@ std::vector<StageName> stage_windows(App& app);
 // none without one. The caller may hold the state lock.
 std::optional<std::string> presenting_stage(App& app, std::string_view display_id, bool top);
 
+// Whether this program makes stage windows at all: a desktop where they are made as characters
+// need them, so a character without one now gets its stage soon.
+bool makes_stages(App& app);
+
 // How long no input reached the desktop.
 std::uint64_t idle_millis(App& app);
 
