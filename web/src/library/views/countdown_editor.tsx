@@ -18,7 +18,7 @@ import {
   type Countdown,
 } from '../../shared';
 import { countdownDay, presetChoiceLabel, previewOf, repeatHint, switchPreset } from './countdown_rules';
-import { DateField } from './parts/date_field';
+import { DateField, datePartLabels } from './parts/date_field';
 import { TimeField, timePartLabels } from './parts/time_field';
 
 const REPEAT_KEYS: Record<Countdown['repeat'], string> = {
@@ -114,7 +114,7 @@ export function CountdownEditor(props: { target: PlacedCharacter; onClose: () =>
           <span class="field-label">{t('countdown.date')}</span>
           <DateField
             label={t('countdown.date')}
-            partLabels={{ day: t('birthday.day'), month: t('birthday.month'), year: t('birthday.year') }}
+            partLabels={datePartLabels(t)}
             value={shownDay}
             language={language}
             firstYear={2000}

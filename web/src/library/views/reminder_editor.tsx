@@ -5,7 +5,7 @@ import { bridge } from '../bridge/boot';
 import { Dialog } from '../frame/dialog';
 import { useI18n } from '../i18n';
 import { useToasts } from '../store/toasts';
-import { DateField } from './parts/date_field';
+import { DateField, datePartLabels } from './parts/date_field';
 import { TimeField, timePartLabels } from './parts/time_field';
 import {
   checkReminder,
@@ -53,7 +53,6 @@ export function DayPicker(props: { days: readonly number[]; onChange: (days: num
 
 export function ReminderEditor(props: { reminder: Reminder; now: () => Date; onClose: () => void }) {
   const { t, locale } = useI18n();
-  const language = locale === 'en' ? 'en' : 'tr';
   const toasts = useToasts();
   const [draft, setDraft] = useState<Reminder>(props.reminder);
   const [unit, setUnit] = useState<'min' | 'hour'>(opensInHours(props.reminder.schedule.everyMin) ? 'hour' : 'min');
@@ -197,7 +196,7 @@ export function ReminderEditor(props: { reminder: Reminder; now: () => Date; onC
         <div class="field">
           <div class="inline">
             <span class="field-label">{t('reminders.at')}</span>
-            <TimeField label={t('reminders.at')} partLabels={timeParts} value={schedule.time} language={language} onChange={(time) => setSchedule({ time })} />
+            <TimeField label={t('reminders.at')} partLabels={timeParts} value={schedule.time} language={locale} onChange={(time) => setSchedule({ time })} />
           </div>
           <span class="field-label">{t('reminders.days')}</span>
           <DayPicker days={schedule.days} onChange={(days) => setSchedule({ days })} />
@@ -220,14 +219,14 @@ export function ReminderEditor(props: { reminder: Reminder; now: () => Date; onC
           <div class="inline">
             <DateField
               label={t('reminders.onDate')}
-              partLabels={{ day: t('birthday.day'), month: t('birthday.month'), year: t('birthday.year') }}
+              partLabels={datePartLabels(t)}
               value={onceAt.slice(0, 10)}
-              language={language}
+              language={locale}
               firstYear={Math.min(props.now().getFullYear(), Number(onceAt.slice(0, 4)))}
               lastYear={props.now().getFullYear() + 10}
               onChange={(date) => setSchedule({ at: `${date}T${onceAt.slice(11, 16)}` })}
             />
-            <TimeField label={t('reminders.at')} partLabels={timeParts} value={onceAt.slice(11, 16)} language={language} onChange={(time) => setSchedule({ at: `${onceAt.slice(0, 10)}T${time}` })} />
+            <TimeField label={t('reminders.at')} partLabels={timeParts} value={onceAt.slice(11, 16)} language={locale} onChange={(time) => setSchedule({ at: `${onceAt.slice(0, 10)}T${time}` })} />
           </div>
           <div class="chips">
             {([

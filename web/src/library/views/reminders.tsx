@@ -376,7 +376,7 @@ export default function RemindersView() {
                 partLabels={timePartLabels(t)}
                 disabled={buddy.enabled !== true}
                 value={buddy.activeHours?.[end] ?? (end === 'from' ? '09:00' : '18:00')}
-                language={locale === 'en' ? 'en' : 'tr'}
+                language={locale}
                 onChange={(value) => writeBuddy({ activeHours: { ...buddy.activeHours, [end]: value } })}
               />,
             ])}

@@ -15,6 +15,11 @@ export function datePartOrder(language: string): Part[] {
   return order.length === 3 ? order : ['day', 'month', 'year'];
 }
 
+/** The names of a date field's parts, in the page's language. */
+export function datePartLabels(t: (key: string) => string): Record<Part, string> {
+  return { day: t('birthday.day'), month: t('birthday.month'), year: t('birthday.year') };
+}
+
 export function DateField(props: {
   label: string;
   partLabels: Record<Part, string>;
